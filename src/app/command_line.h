@@ -1,0 +1,35 @@
+#pragma once
+// The command line of `astral`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace astral {
+
+struct Options {
+    bool headless = false;
+    bool autopilot = false;
+    bool summary = false;
+    bool help = false;
+    float seconds = 0;  ///< game seconds of a headless run; 0: until the game quits
+    int fps = 60;
+    uint64_t seed = 1;
+    std::string scores_url;
+    std::string input_file;
+    std::string scene_file;
+    std::string log_level = "info";
+    std::string screenshot_file;
+    std::string record_file;
+    std::optional<std::string> check_content;  ///< directory, empty for the default
+    std::string dump_template;
+    std::string render_audio_file;
+    std::string content_dir = "content";
+};
+
+/// Parses argv; on a mistake returns an error text.
+std::optional<std::string> parse_options(const std::vector<std::string>& args, Options& out);
+std::string usage();
+
+}  // namespace astral

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/type_info.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_system.h"
+
+namespace astral {
+
+/// Plays clips through the world's audio backend: one clip at a time, plus layered one-shots.
+class AudioSource : public Component {
+    ASTRAL_COMPONENT(AudioSource, Component)
+public:
+    const AudioClip* clip = nullptr;
+    bool loop = false;
+    bool play_on_awake = false;
+
+    float volume() const { return volume_; }
+    /// Changes the volume of what plays now, too.
+    void set_volume(float volume);
+    float pitch() const { return pitch_; }
+    void set_pitch(float pitch);
+
+    /// Plays `clip` from the start.
+    void play();
+    /// Plays `one_shot` once over whatever plays, at volume() x volume_scale and the current pitch.
+    void play_one_shot(const AudioClip& one_shot, float volume_scale = 1.0f);
+    void stop();
+    bool is_playing() const;
+
+protected:
+    void awake() override;
+    void on_destroy() override;
+
+private:
+    float volume_ = 1;
+    float pitch_ = 1;
+    VoiceId voice_ = 0;
+};
+
+}  // namespace astral

@@ -1,0 +1,100 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/widgets.h"
+
+namespace astral {
+namespace {
+
+// Elements in draw order: depth first, later siblings on top.
+void collect(GameObject& object, std::vector<UiElement*>& out) {
+    if (!object.active_in_hierarchy()) return;
+    for (const auto& c : object.components()) {
+        if (auto* e = dynamic_cast<UiElement*>(c.get()); e && e->enabled()) out.push_back(e);
+    }
+    for (Transform* child : object.transform().children()) collect(child->object(), out);
+}
+
+bool interactive(const UiElement& e) {
+    return dynamic_cast<const Button*>(&e) || dynamic_cast<const OnScreenButton*>(&e) ||
+           dynamic_cast<const Slider*>(&e) || dynamic_cast<const InputField*>(&e);
+}
+
+}  // namespace
+
+std::vector<UiElement*> UiSystem::raycast_all(Vec2 screen) const {
+    std::vector<UiElement*> all;
+    for (GameObject* root : world_.roots()) collect(*root, all);
+    std::vector<UiElement*> hits;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if ((*it)->raycast_target && (*it)->screen_rect().contains(screen.x, screen.y)) hits.push_back(*it);
+    }
+    return hits;
+}
+
+bool UiSystem::on_screen_button_down(std::string_view name) const {
+    return std::find(buttons_down_.begin(), buttons_down_.end(), name) != buttons_down_.end();
+}
+
+InputField* UiSystem::focused_field() const { return focused_.get(); }
+
+void UiSystem::set_focus(InputField* field) {
+    if (InputField* old = focused_.get(); old && old != field) old->focused_ = false;
+    focused_ = field;
+    if (field) field->focused_ = true;
+}
+
+void UiSystem::process_input() {
+    buttons_down_.clear();
+    const Input& input = world_.input();
+    for (const Touch& touch : input.touches()) {
+        auto press = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.touch_id == touch.id; });
+        switch (touch.phase) {
+            case TouchPhase::began: {
+                for (UiElement* hit : raycast_all(touch.position)) {
+                    if (!interactive(*hit)) continue;
+                    begin_press(touch.id, *hit, touch.position);
+                    break;
+                }
+                break;
+            }
+            case TouchPhase::moved:
+            case TouchPhase::stationary:
+                if (press != presses_.end()) drag(*press, touch.position);
+                break;
+            case TouchPhase::ended:
+            case TouchPhase::cancelled:
+                if (press != presses_.end()) {
+                    Press ended = *press;
+                    presses_.erase(press);
+                    if (touch.phase == TouchPhase::ended) end_press(ended, touch.position);
+                    else if (auto* b = dynamic_cast<Button*>(ended.element.get())) b->pressed_ = false;
+                }
+                break;
+        }
+    }
+}
+
+void UiSystem::begin_press(int touch_id, UiElement& element, Vec2 position) {
+    presses_.push_back({touch_id, &element});
+    if (auto* b = dynamic_cast<Button*>(&element)) b->pressed_ = true;
+    if (auto* o = dynamic_cast<OnScreenButton*>(&element)) buttons_down_.push_back(o->button_name);
+    if (auto* s = dynamic_cast<Slider*>(&element)) s->set_value(s->value_at(position.x));
+    if (auto* f = dynamic_cast<InputField*>(&element)) set_focus(f);
+}
+
+void UiSystem::drag(const Press& press, Vec2 position) {
+    if (auto* s = dynamic_cast<Slider*>(press.element.get())) s->set_value(s->value_at(position.x));
+}
+
+void UiSystem::end_press(const Press& press, Vec2 position) {
+    auto* b = dynamic_cast<Button*>(press.element.get());
+    if (!b) return;
+    b->pressed_ = false;
+    if (b->screen_rect().contains(position.x, position.y)) b->click();
+}
+
+}  // namespace astral

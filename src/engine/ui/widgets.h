@@ -1,0 +1,111 @@
+#pragma once
+// The UI toolkit: text labels, filled images, sliders, input fields, buttons and on-screen touch buttons.
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/ui_element.h"
+
+namespace astral {
+
+enum class TextAlign { left, center, right };
+ASTRAL_ENUM_NAMES(TextAlign, {"left", 0}, {"center", 1}, {"right", 2});
+
+class Text : public UiElement {
+    ASTRAL_COMPONENT(Text, UiElement)
+public:
+    std::string text;
+    float font_size = 24;
+    Color color = Color::white();
+    TextAlign alignment = TextAlign::center;
+    bool bold = false;
+};
+
+enum class FillMethod { none, horizontal, radial };
+ASTRAL_ENUM_NAMES(FillMethod, {"none", 0}, {"horizontal", 1}, {"radial", 2});
+
+enum class ImageShape { rect, circle, ring, rounded };
+ASTRAL_ENUM_NAMES(ImageShape, {"rect", 0}, {"circle", 1}, {"ring", 2}, {"rounded", 3});
+
+class Image : public UiElement {
+    ASTRAL_COMPONENT(Image, UiElement)
+public:
+    Color color = Color::white();
+    ImageShape shape = ImageShape::rect;
+    float ring_width = 0.2f;  ///< ring thickness as a fraction of the radius
+    FillMethod fill_method = FillMethod::none;
+    bool clockwise = true;    ///< radial fill direction, starting at the top
+
+    /// The shown fraction, kept in [0, 1].
+    float fill_amount() const { return fill_amount_; }
+    void set_fill_amount(float amount);
+
+private:
+    float fill_amount_ = 1;
+};
+
+class Slider : public UiElement {
+    ASTRAL_COMPONENT(Slider, UiElement)
+public:
+    float min_value = 0;
+    float max_value = 1;
+    Color track_color{0.3f, 0.3f, 0.4f, 1};
+    Color fill_color{0.3f, 0.8f, 1, 1};
+    std::vector<UiAction> on_value_changed;
+
+    float value() const { return value_; }
+    /// Sets the value, clamped to the range; a change calls on_value_changed.
+    void set_value(float value);
+    /// The value for a screen x position on the track.
+    float value_at(float screen_x) const;
+
+private:
+    float value_ = 0;
+};
+
+class InputField : public UiElement {
+    ASTRAL_COMPONENT(InputField, UiElement)
+public:
+    std::string text;
+    int character_limit = 0;  ///< 0: no limit (in characters, UTF-8 aware)
+    std::string placeholder;
+    Ref<Text> text_component;  ///< shows the text (optional)
+
+    bool focused() const { return focused_; }
+    /// Gives the field the keyboard focus.
+    void activate();
+    void deactivate() { focused_ = false; }
+    /// Appends typed text (within the limit) or removes characters.
+    void type(std::string_view typed);
+    void erase_last();
+
+protected:
+    void update() override;
+
+private:
+    friend class UiSystem;
+    bool focused_ = false;
+};
+
+class Button : public UiElement {
+    ASTRAL_COMPONENT(Button, UiElement)
+public:
+    bool interactable = true;
+    std::vector<UiAction> on_click;
+
+    void click();
+    bool pressed() const { return pressed_; }
+
+private:
+    friend class UiSystem;
+    bool pressed_ = false;
+};
+
+/// A touch-screen button that answers by name whether it went down this frame.
+class OnScreenButton : public UiElement {
+    ASTRAL_COMPONENT(OnScreenButton, UiElement)
+public:
+    std::string button_name;
+};
+
+}  // namespace astral
