@@ -105,10 +105,11 @@ TEST_F(RoutineTest, EndsWithItsObjectDestroyedOrDeactivated) {
         host.start_routine(tick(ticks));
         step(2);
         EXPECT_EQ(ticks, 3) << c.name;
+        Ref<GameObject> object_ref = object;
         c.end(world, object);
         step(3);
         EXPECT_EQ(ticks, 3) << c.name;
-        object.set_active(true);
+        if (object_ref) object_ref->set_active(true);
         parent.set_active(true);
         step(2);
         EXPECT_EQ(ticks, 3) << c.name << ": a routine does not come back with its object";
