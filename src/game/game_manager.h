@@ -1,0 +1,134 @@
+#pragma once
+// The component that runs the game as a whole, on the scene object tagged "GameManager": screens, pause, score,
+// the galaxy and wave schedule, loot drops and the end of a game. Its operations are spread over one source file
+// per concern: game_manager.cpp (screens, score, pause), game_manager_waves.cpp (the schedule),
+// game_manager_loot.cpp (drops), game_manager_gameover.cpp (game over, name entry, highscores, extra life).
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/type_info.h"
+#include "engine/math/vec.h"
+#include "engine/ui/widgets.h"
+#include "game/stage.h"
+
+namespace astral {
+
+class ExpCrystal;
+class HealCrystal;
+class BackgroundScroller;
+class UiScoreResizer;
+class CameraShaker;
+class HerokuDatabase;
+class AudioManager;
+class AdDisplayer;
+
+class GameManager : public Component {
+    ASTRAL_COMPONENT(GameManager, Component)
+public:
+    ~GameManager() override;
+
+    // ---- set in the scene ----
+    Ref<GameObject> player;
+    float stageInterval = 0;
+    std::vector<Stage> galaxies;
+    Ref<GameObject> objShuttle;
+    float probShuttleSpawnPerWave = 0;
+    float posZShuttle = 0;
+    Limit posXShuttle;
+    std::vector<Ref<ExpCrystal>> expCrystals;
+    std::vector<Ref<HealCrystal>> healCrystals;
+    std::vector<Ref<GameObject>> objSupplies;
+    Ref<Text> guiTextScore;
+    Ref<BackgroundScroller> BgScroller;
+    Ref<GameObject> UiMenu;
+    Ref<GameObject> UiHowToPlay;
+    Ref<GameObject> UiOption;
+    Ref<GameObject> UiHud;
+    Ref<GameObject> UiGameover;
+    Ref<GameObject> UiHighscoreFromMenu;
+    Ref<GameObject> UiHighscoreFromGameover;
+    Ref<GameObject> UiSubmitHighscore;
+    Ref<InputField> UiInputName;
+    Ref<Text> UiTextDisplay;
+    Ref<GameObject> UiBossStatus;
+    Ref<GameObject> UiPause;
+    Ref<GameObject> UiTutorialButton;
+    Ref<GameObject> UiVirtualController;
+    Ref<GameObject> UiMenuQuitButton;
+    Ref<GameObject> UiPauseResumeButton;
+    Ref<GameObject> UiPauseQuitButton;
+    Ref<GameObject> UiGameoverQuitButton;
+    Ref<GameObject> UiExtraLife;
+    Ref<::astral::UiScoreResizer> UiScoreResizer;
+    Ref<CameraShaker> Camera;
+    Ref<HerokuDatabase> Database;
+    Ref<::astral::AudioManager> AudioManager;
+    Ref<::astral::AdDisplayer> AdDisplayer;
+
+    /// The instance recorded at start.
+    static GameManager* Instance() { return _instance; }
+    /// Touch mode: true from start on.
+    bool IsMobile() const { return _isMobile; }
+
+    // ---- for other components ----
+    void addScore(int num);
+    void DoGameover();
+    void dropExperience(Vec3 center, float radius, int exp);
+    void dropHealing(Vec3 center, float radius);
+    void dropRandomSupply(Vec3 center, float radius);
+
+    // ---- for the user interface ----
+    void restart();
+    void showMainMenu();
+    void showHowToPlay();
+    void showOptions();
+    void TogglePause();
+    void PlaySfxButtonClick();
+    void QuitGame();
+    void showHighscoreFromMainmenu();
+    void showHighscoreFromGameover();
+    void showSubmitHighscore();
+    void showGameover();
+    void SubmitHighscore();
+    void PromptForExtraLife();
+    void ShowAds();
+
+    // ---- read by tests and the summary ----
+    int score() const { return _score; }
+    float difficultyFactor() const { return _difficultyFactor; }
+    int stage() const { return _stage; }
+    bool isGameover() const { return IsGameover; }
+    bool enabledPause() const { return EnabledPause; }
+    bool enabledEnterRestart() const { return _enabledEnterRestart; }
+    GameObject* currentPlayer() const { return _player.get(); }
+
+protected:
+    void start() override;
+    void update() override;
+
+private:
+    void updateScoreUI(int newScore);
+    void clearLeftovers();
+    Routine spawnWaves();
+    Routine spawnShuttle(float delay);
+    int getIndexOfNonUniformRandom(const std::vector<int>& weights);
+    Routine gameover();
+    Routine DoSubmitScore();
+    void onRewarded();
+
+    static inline GameManager* _instance = nullptr;
+    bool _isMobile = false;
+    Ref<GameObject> _player;
+    RoutineHandle RoutineWaveSpawn;
+    bool IsGameover = false;
+    int _score = 0;
+    float _difficultyFactor = 1.0f;
+    int _stage = 1;
+    bool _enabledEnterRestart = false;
+    bool EnabledPause = false;
+};
+
+}  // namespace astral

@@ -1,0 +1,9 @@
+#include "engine/core/type_info.h"
+
+namespace astral {
+
+void register_player_types(TypeRegistry& registry) {
+    (void)registry;
+}
+
+}  // namespace astral

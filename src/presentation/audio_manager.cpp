@@ -1,0 +1,74 @@
+#include "presentation/audio_manager.h"
+
+#include "engine/core/world.h"
+
+namespace astral {
+
+ASTRAL_DEFINE_COMPONENT(AudioManager, ASTRAL_FIELD(BgmVolume), ASTRAL_FIELD(SfxVolume),
+                        ASTRAL_FIELD(SfxOneShotVolume), ASTRAL_FIELD(BgmSource), ASTRAL_FIELD(SfxSources),
+                        ASTRAL_FIELD(Clip_Bgm), ASTRAL_FIELD(Clip_ButtonClick), ASTRAL_FIELD(Clip_GalaxyIntro),
+                        ASTRAL_FIELD(SliderMusic), ASTRAL_FIELD(SliderSfx), ASTRAL_METHOD(OnSliderValueChanged));
+
+void AudioManager::start() {
+    if (Slider* music = SliderMusic.get()) music->set_value(BgmVolume);
+    if (Slider* sfx = SliderSfx.get()) sfx->set_value(SfxVolume);
+}
+
+void AudioManager::OnSliderValueChanged() {
+    if (Slider* music = SliderMusic.get()) {
+        BgmVolume = music->value();
+        if (AudioSource* bgm = BgmSource.get()) bgm->set_volume(BgmVolume);
+    }
+    if (Slider* sfx = SliderSfx.get()) SfxVolume = sfx->value();
+}
+
+void AudioManager::PlayBgm(const AudioClip* clip) {
+    AudioSource* bgm = BgmSource.get();
+    if (!bgm) return;
+    bgm->clip = clip;
+    bgm->loop = true;
+    bgm->set_volume(BgmVolume);
+    bgm->play();
+}
+
+int AudioManager::GetIdleSfxSourceIndex() const {
+    for (size_t i = 0; i < SfxSources.size(); ++i) {
+        const AudioSource* source = SfxSources[i].get();
+        if (source && !source->is_playing()) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int AudioManager::GetOneshotSfxSourceIndex() const {
+    for (size_t i = 0; i < SfxSources.size(); ++i) {
+        const AudioSource* source = SfxSources[i].get();
+        if (source && !source->loop) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int AudioManager::PlaySfx(const AudioClip* clip, bool isLoop) {
+    int index = GetIdleSfxSourceIndex();
+    if (index >= 0 && index < static_cast<int>(SfxSources.size())) {
+        AudioSource& source = *SfxSources[static_cast<size_t>(index)];
+        source.clip = clip;
+        source.set_pitch(world().random().range(0.98f, 1.02f));
+        source.loop = isLoop;
+        source.set_volume(SfxVolume);
+        source.play();
+    }
+    if (isLoop) return index;
+    // Not a fallback: a non-looped effect also plays layered on the first source that is not looping.
+    int one_shot = GetOneshotSfxSourceIndex();
+    if (one_shot >= 0 && clip) {
+        SfxSources[static_cast<size_t>(one_shot)]->play_one_shot(*clip, SfxOneShotVolume * SfxVolume);
+    }
+    return one_shot;
+}
+
+void AudioManager::StopAudioSource(int index) {
+    if (index < 0 || index >= static_cast<int>(SfxSources.size())) return;
+    if (AudioSource* source = SfxSources[static_cast<size_t>(index)].get()) source->stop();
+}
+
+}  // namespace astral
