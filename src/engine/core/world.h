@@ -52,6 +52,14 @@ struct WorldSettings {
     float fixed_delta = 0.02f;
 };
 
+/// Hash for string-keyed maps that can be searched with a string_view without building a string.
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
+
 class World {
 public:
     explicit World(WorldSettings settings = {});
@@ -221,9 +229,9 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> storage_;  ///< every object, templates included
     std::map<uint64_t, GameObject*> scene_objects_;     ///< by creation serial
-    std::unordered_map<std::string, std::map<uint64_t, GameObject*>> by_tag_;
-    std::unordered_map<std::string, std::map<uint64_t, GameObject*>> by_name_;
-    std::unordered_map<std::string, GameObject*> templates_;
+    StringMap<std::map<uint64_t, GameObject*>> by_tag_;
+    StringMap<std::map<uint64_t, GameObject*>> by_name_;
+    StringMap<GameObject*> templates_;
     std::vector<Component*> behaviours_;  ///< woken scene components in wake order; null after removal
     size_t removed_behaviours_ = 0;
     std::vector<Component*> start_queue_;
