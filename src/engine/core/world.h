@@ -29,6 +29,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/string_map.h"
 #include "engine/core/type_info.h"
 #include "engine/math/quat.h"
 
@@ -51,14 +52,6 @@ struct WorldSettings {
     uint64_t seed = 1;
     float fixed_delta = 0.02f;
 };
-
-/// Hash for string-keyed maps that can be searched with a string_view without building a string.
-struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-template <class V>
-using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
 class World {
 public:
