@@ -38,7 +38,8 @@ public:
         bind();
         for (auto& [id, voice] : voices_) delete_voice_sources(voice);
         if (!spare_.empty()) alDeleteSources(static_cast<ALsizei>(spare_.size()), spare_.data());
-        for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer);
+        for (auto& [clip, uploaded] : buffers_) alDeleteBuffers(1, &uploaded.buffer);
+        if (!retired_.empty()) alDeleteBuffers(static_cast<ALsizei>(retired_.size()), retired_.data());
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context_);
         alcCloseDevice(device_);
@@ -115,6 +116,11 @@ public:
     }
 
 private:
+    struct Uploaded {
+        ALuint buffer = 0;
+        const float* samples = nullptr;  ///< what was uploaded, to tell a clip from a later one at its address
+        size_t count = 0;
+    };
     struct Voice {
         ALuint source = 0;               ///< 0 when OpenAL had no source left
         std::vector<ALuint> one_shots;  ///< in the order started
@@ -157,11 +163,17 @@ private:
         alSourcePlay(source);
     }
 
-    /// The clip's buffer, uploaded on first use as 16-bit samples; 0 for a clip without samples.
+    /// The clip's buffer, uploaded on first use as 16-bit samples; 0 for a clip without samples. A different clip
+    /// made later at the address of a gone one gets a buffer of its own.
     ALuint buffer_for(const AudioClip& clip) {
         if (clip.samples.empty() || clip.sample_rate <= 0) return 0;
         auto it = buffers_.find(&clip);
-        if (it != buffers_.end()) return it->second;
+        if (it != buffers_.end()) {
+            if (it->second.samples == clip.samples.data() && it->second.count == clip.samples.size()) {
+                return it->second.buffer;
+            }
+            retired_.push_back(it->second.buffer);  // a source may still play it
+        }
         std::vector<int16_t> pcm(clip.samples.size());
         std::transform(clip.samples.begin(), clip.samples.end(), pcm.begin(), [](float s) {
             return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767));
@@ -176,7 +188,7 @@ private:
             alDeleteBuffers(1, &buffer);
             buffer = 0;
         }
-        buffers_[&clip] = buffer;
+        buffers_[&clip] = {buffer, clip.samples.data(), clip.samples.size()};
         return buffer;
     }
 
@@ -238,7 +250,8 @@ private:
     Log& log_;
     Loopback loopback_;
     std::unordered_map<VoiceId, Voice> voices_;
-    std::unordered_map<const AudioClip*, ALuint> buffers_;
+    std::unordered_map<const AudioClip*, Uploaded> buffers_;
+    std::vector<ALuint> retired_;  ///< buffers of clips that are gone, deleted with the backend
     std::vector<ALuint> spare_;  ///< one-shot sources that are free
     int one_shot_sources_ = 0;
     VoiceId next_id_ = 1;

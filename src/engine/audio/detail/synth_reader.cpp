@@ -17,9 +17,6 @@ constexpr float kMinFrequency = 1;
 constexpr float kMaxFrequency = 44100;  ///< noise may change at every sample
 constexpr float kMaxVolume = 4;
 
-constexpr std::string_view kLayerKeys[] = {"wave",   "freq",    "sweep_time", "detune",    "duty",
-                                           "attack", "sustain", "decay",      "vibrato",   "tremolo",
-                                           "lowpass", "resonance", "highpass", "at",       "volume"};
 constexpr std::string_view kSoundKeys[] = {"volume", "duration", "loop"};
 constexpr std::string_view kInstrumentKeys[] = {"volume", "echo"};
 
@@ -231,7 +228,8 @@ std::optional<SoundDef> SynthReader::read_sound(const YAML::Node& node, const st
             if (!read) error(value.Mark(), "'loop' must be true or false, not " + quoted(value));
             return std::optional<bool>(read);
         }
-        if (key == "layers" || (inline_layer && is_one_of(kLayerKeys, key))) return std::optional<bool>(true);
+        // Written inline, the layer reads (and checks) every other key.
+        if (key == "layers" || inline_layer) return std::optional<bool>(true);
         return std::optional<bool>();
     });
     if (!node.IsMap()) return std::nullopt;
@@ -284,9 +282,7 @@ std::optional<Instrument> SynthReader::read_instrument(const YAML::Node& node, c
     bool ok = read_fields(node, "instrument '" + name + "'", fields,
                           [&](const std::string& key, const YAML::Node& value) {
                               if (key == "echo") return std::optional<bool>(read_echo(value, instrument.echo));
-                              if (key == "layers" || (inline_layer && is_one_of(kLayerKeys, key))) {
-                                  return std::optional<bool>(true);
-                              }
+                              if (key == "layers" || inline_layer) return std::optional<bool>(true);
                               return std::optional<bool>();
                           });
     if (!node.IsMap()) return std::nullopt;
