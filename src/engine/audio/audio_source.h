@@ -7,7 +7,8 @@
 
 namespace astral {
 
-/// Plays clips through the world's audio backend: one clip at a time, plus layered one-shots.
+/// Plays clips through the world's audio backend: one clip at a time, plus layered one-shots. Disabling the source
+/// or deactivating its object stops what it plays.
 class AudioSource : public Component {
     ASTRAL_COMPONENT(AudioSource, Component)
 public:
@@ -30,6 +31,7 @@ public:
 
 protected:
     void awake() override;
+    void on_disable() override;
     void on_destroy() override;
 
 private:

@@ -5,6 +5,7 @@
 //   - the silent backend, which keeps is_playing true for a clip's length in real time;
 //   - the offline mixer (mixing_audio.h), which mixes every voice into a buffer that can be saved as a WAV file.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>

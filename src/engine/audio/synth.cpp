@@ -46,8 +46,9 @@ public:
             case Waveform::sine: value = std::sin(kTwoPi * phase_); break;
             case Waveform::triangle: value = 1.0 - 4.0 * std::abs(wrap(phase_ + 0.25) - 0.5); break;
             case Waveform::saw: value = 2.0 * phase_ - 1.0 - poly_blep(phase_, dt); break;
-            case Waveform::square:
-                value = (phase_ < duty_ ? 1.0 : -1.0) + poly_blep(phase_, dt) - poly_blep(wrap(phase_ + 1.0 - duty_), dt);
+            case Waveform::square:  // less its mean, so that a narrow pulse carries no offset
+                value = (phase_ < duty_ ? 1.0 : -1.0) + poly_blep(phase_, dt) -
+                        poly_blep(wrap(phase_ + 1.0 - duty_), dt) - (2.0 * duty_ - 1.0);
                 break;
             case Waveform::noise: value = noise_value_; break;
         }

@@ -36,6 +36,9 @@ std::string quoted(const YAML::Node& node) {
     return node.IsMap() ? "a map" : "nothing";
 }
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal added in front of a temporary string.
+std::string quoted_key(std::string_view key) { return std::string("'").append(key).append("'"); }
+
 std::string number_text(float value) {
     std::ostringstream out;
     out << value;
@@ -81,7 +84,7 @@ bool SynthReader::read_number(const YAML::Node& node, std::string_view key, floa
         out = value;
         return true;
     }
-    error(node.Mark(), "'" + std::string(key) + "' must be a number from " + number_text(min) + " to " +
+    error(node.Mark(), quoted_key(key) + " must be a number from " + number_text(min) + " to " +
                            number_text(max) + ", not " + quoted(node));
     return false;
 }
@@ -92,7 +95,7 @@ bool SynthReader::read_int(const YAML::Node& node, std::string_view key, int min
         out = value;
         return true;
     }
-    error(node.Mark(), "'" + std::string(key) + "' must be a whole number from " + std::to_string(min) + " to " +
+    error(node.Mark(), quoted_key(key) + " must be a whole number from " + std::to_string(min) + " to " +
                            std::to_string(max) + ", not " + quoted(node));
     return false;
 }
@@ -124,7 +127,7 @@ bool SynthReader::read_sweep(const YAML::Node& node, std::string_view key, bool 
         return true;
     }
     if (node.IsSequence() && node.size() == 2) return one(node[0], start) && one(node[1], end);
-    error(node.Mark(), "'" + std::string(key) + "' is one value or [start, end]");
+    error(node.Mark(), quoted_key(key) + " is one value or [start, end]");
     return false;
 }
 
@@ -146,7 +149,7 @@ bool SynthReader::read_wave(const YAML::Node& node, Waveform& out) {
 
 bool SynthReader::read_modulation(const YAML::Node& node, std::string_view key, float max_depth, Modulation& out) {
     const FloatField fields[] = {{"rate", 0, 100, &out.rate}, {"depth", 0, max_depth, &out.depth}};
-    return read_fields(node, "'" + std::string(key) + "' (rate, depth)", fields, nullptr);
+    return read_fields(node, quoted_key(key) + " (rate, depth)", fields, nullptr);
 }
 
 // ---- sounds ---------------------------------------------------------------------------------------------------
@@ -420,7 +423,8 @@ std::optional<Section> SynthReader::read_section(const YAML::Node& node, const s
 bool SynthReader::read_named(const YAML::Node& node, std::string_view what, std::vector<std::string>& names,
                              const std::function<bool(const std::string&, const YAML::Node&)>& read) {
     if (!node.IsMap()) {
-        error(node.Mark(), "the " + std::string(what) + "s are a map of names to " + std::string(what) + "s");
+        const std::string kind(what);
+        error(node.Mark(), "the " + kind + "s are a map of names to " + kind + "s");
         return false;
     }
     bool ok = true;
@@ -469,7 +473,7 @@ std::optional<MusicDef> SynthReader::read_music(const YAML::Node& root) {
     if (!root.IsMap()) return std::nullopt;
     for (std::string_view part : kParts) {
         if (!root[std::string(part)]) {
-            error(root.Mark(), "the music needs '" + std::string(part) + "'");
+            error(root.Mark(), "the music needs " + quoted_key(part));
             ok = false;
         }
     }
