@@ -17,7 +17,7 @@ public:
     bool play_on_awake = false;
 
     float volume() const { return volume_; }
-    /// Changes the volume of what plays now, too.
+    /// Changes the volume of the clip that plays now, too; one-shots keep the volume they started with.
     void set_volume(float volume);
     float pitch() const { return pitch_; }
     void set_pitch(float pitch);

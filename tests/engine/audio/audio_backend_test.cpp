@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct Backend {
     std::string name;
     std::function<std::unique_ptr<AudioSystem>(Log&)> make;
 };
+
+void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
 
 const Backend kBackends[] = {
     {"silent", [](Log&) { return make_silent_audio(); }},
@@ -133,6 +136,14 @@ TEST_P(AudioBackendTest, AOneShotOnAnIdleSourceKeepsItBusyForItsLength) {
     const AudioClip shot = tone_clip(0.2f);
     source->play_one_shot(shot);
     EXPECT_EQ(busy_frames(kStep), 10);
+}
+
+TEST_P(AudioBackendTest, AOneShotPastTheVoicesLimitCutsTheEarliestStarted) {
+    const AudioClip long_shot = tone_clip(1.0f, "long");
+    const AudioClip short_shot = tone_clip(0.1f, "short");
+    source->play_one_shot(long_shot);
+    for (size_t i = 0; i < kMaxOneShotsPerVoice; ++i) source->play_one_shot(short_shot);
+    EXPECT_EQ(busy_frames(kStep), 5) << "the long one-shot was cut";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AudioBackendTest, ::testing::ValuesIn(kBackends),
