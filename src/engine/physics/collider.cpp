@@ -30,36 +30,42 @@ Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float component(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 2 ? v.z : v.y; }
 
 // The placement shared by every shape: the centre offset moves with the object's rotation and scale.
-ColliderShape placed(const Collider& c, ColliderShape::Kind kind) {
+ColliderShape placed(const Collider& c, ColliderShape::Kind kind, Vec3 object_scale) {
+    const Transform& t = c.transform();
     ColliderShape shape;
     shape.kind = kind;
-    shape.position = c.transform().transform_point(c.center);
-    shape.rotation = c.transform().rotation();
+    shape.rotation = t.rotation();
+    shape.position = t.position() + shape.rotation * scale(object_scale, c.center);
     return shape;
+}
+
+float sphere_radius(float radius, Vec3 object_scale) {
+    Vec3 s = abs(object_scale);
+    return std::fabs(radius) * std::max({s.x, s.y, s.z});
 }
 }  // namespace
 
-float SphereCollider::world_radius() const {
-    Vec3 s = abs(transform().lossy_scale());
-    return std::fabs(radius) * std::max({s.x, s.y, s.z});
-}
+float SphereCollider::world_radius() const { return sphere_radius(radius, transform().lossy_scale()); }
 
 ColliderShape SphereCollider::world_shape() const {
-    ColliderShape shape = placed(*this, ColliderShape::Kind::sphere);
-    shape.radius = world_radius();
+    Vec3 s = transform().lossy_scale();
+    ColliderShape shape = placed(*this, ColliderShape::Kind::sphere, s);
+    shape.radius = sphere_radius(radius, s);
     return shape;
 }
 
 ColliderShape BoxCollider::world_shape() const {
-    ColliderShape shape = placed(*this, ColliderShape::Kind::box);
-    shape.half_extents = scale(abs(size), abs(transform().lossy_scale())) * 0.5f;
+    Vec3 s = transform().lossy_scale();
+    ColliderShape shape = placed(*this, ColliderShape::Kind::box, s);
+    shape.half_extents = scale(abs(size), abs(s)) * 0.5f;
     return shape;
 }
 
 ColliderShape CapsuleCollider::world_shape() const {
-    ColliderShape shape = placed(*this, ColliderShape::Kind::capsule);
+    Vec3 s = transform().lossy_scale();
+    ColliderShape shape = placed(*this, ColliderShape::Kind::capsule, s);
     int axis = direction == 0 || direction == 2 ? direction : 1;
-    Vec3 s = abs(transform().lossy_scale());
+    s = abs(s);
     float across = std::max(component(s, (axis + 1) % 3), component(s, (axis + 2) % 3));
     shape.axis = axis;
     shape.radius = std::fabs(radius) * across;

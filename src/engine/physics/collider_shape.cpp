@@ -14,9 +14,8 @@ Vec3 axis_of(Quat r, int axis) {
 }  // namespace
 
 bool ColliderShape::is_finite() const {
-    Bounds b = bounds();
-    return rotation.is_finite() && std::isfinite(radius) && std::isfinite(half_length) && half_extents.is_finite() &&
-           b.min().is_finite() && b.max().is_finite();
+    return position.is_finite() && rotation.is_finite() && std::isfinite(radius) && std::isfinite(half_length) &&
+           half_extents.is_finite();
 }
 
 Bounds ColliderShape::bounds() const {

@@ -21,7 +21,7 @@ struct ColliderShape {
     int axis = 1;           ///< capsule: its long axis in its own space, 0 = X, 1 = Y, 2 = Z
 
     bool operator==(const ColliderShape&) const = default;
-    /// Every number finite, and the bounds too.
+    /// Every number finite.
     bool is_finite() const;
     /// World-space axis-aligned box around the shape.
     Bounds bounds() const;

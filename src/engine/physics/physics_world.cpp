@@ -3,6 +3,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <string>
@@ -34,7 +35,7 @@ btDefaultCollisionConstructionInfo small_pools() {
 
 TriggerPair pair_of(ColliderProxy& a, ColliderProxy& b) {
     if (b.order() < a.order()) return pair_of(b, a);
-    return {&a.collider(), &b.collider(), a.order(), b.order(), a.id(), b.id()};
+    return {a.ref(), b.ref(), a.order(), b.order(), a.id(), b.id()};
 }
 
 // The collider is still in physics under the same registration, and neither gone nor going.
@@ -50,18 +51,10 @@ bool still_paired(const TriggerPair& pair) {
 }
 
 // The objects told about a collider's events: its own and, if different, its body's.
-std::vector<Ref<GameObject>> receivers_of(const Collider& collider) {
-    std::vector<Ref<GameObject>> out{&collider.object()};
+std::array<Ref<GameObject>, 2> receivers_of(const Collider& collider) {
     Rigidbody* body = collider.attached_rigidbody();
-    if (body && &body->object() != &collider.object()) out.emplace_back(&body->object());
-    return out;
-}
-
-std::vector<Ref<Component>> components_of(const GameObject& object) {
-    std::vector<Ref<Component>> out;
-    out.reserve(object.components().size());
-    for (const auto& c : object.components()) out.emplace_back(c.get());
-    return out;
+    if (body && &body->object() != &collider.object()) return {&collider.object(), &body->object()};
+    return {&collider.object(), nullptr};
 }
 
 bool earlier(const RaycastHit& a, const RaycastHit& b) {
@@ -75,7 +68,8 @@ Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 struct PhysicsWorld::Impl {
     explicit Impl(World& w) : world(w) {
-        broadphase.m_cupdates = 100;  // drop every pair whose boxes parted at each step, not a tenth of them
+        broadphase.m_deferedcollide = true;  // pairs found once per step, tree against tree, not at every move
+        broadphase.m_cupdates = 100;         // drop every pair whose boxes parted at each step, not a tenth of them
     }
     ~Impl() {
         for (auto& proxy : proxies) {
@@ -92,9 +86,10 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderProxy>> proxies;
     std::vector<Rigidbody*> bodies;  ///< in the order they were enabled
     detail::TriggerPairs pairs;
+    std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
     uint64_t next_id = 1;
     uint64_t next_order = 1;
-    uint64_t pair_step = 0;
+    uint64_t body_epoch = 1;  ///< counts bodies coming and going
     uint64_t synced_version = 0;
     bool synced = false;  ///< no collider has come since the last sync
 
@@ -175,7 +170,6 @@ struct PhysicsWorld::Impl {
 
     // ---- trigger pairs -------------------------------------------------------------------------------------
     std::vector<TriggerPair> overlapping_pairs() {
-        ++pair_step;
         broadphase.calculateOverlappingPairs(&dispatcher);
         const btBroadphasePairArray& array = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
         std::vector<TriggerPair> out;
@@ -194,9 +188,9 @@ struct PhysicsWorld::Impl {
 
     // At least one trigger, at least one body, and not two colliders of the same body.
     bool pairable(ColliderProxy& a, ColliderProxy& b) {
-        if (!a.collider().is_trigger && !b.collider().is_trigger) return false;
-        Rigidbody* body_a = a.body(pair_step);
-        Rigidbody* body_b = b.body(pair_step);
+        if (!a.is_trigger() && !b.is_trigger()) return false;
+        Rigidbody* body_a = a.body(body_epoch);
+        Rigidbody* body_b = b.body(body_epoch);
         if (!body_a && !body_b) return false;
         return body_a != body_b;
     }
@@ -212,13 +206,25 @@ struct PhysicsWorld::Impl {
         for (const Ref<GameObject>& receiver : receivers_of(*self)) {
             GameObject* object = receiver.get();
             if (!object) continue;
-            for (const Ref<Component>& component : components_of(*object)) {
-                Component* c = component.get();
-                if (!c || !c->is_active_and_enabled()) continue;
-                if (!still_paired(pair)) return;
-                PhysicsWorld::notify(*c, *other, enter);
-            }
+            // A snapshot, since callbacks may add components; its buffer is reused from one call to the next.
+            std::vector<Ref<Component>> components = std::move(receiving);
+            components.assign(object->components().size(), {});
+            for (size_t i = 0; i < components.size(); ++i) components[i] = object->components()[i].get();
+            bool paired = notify_all(components, pair, other, enter);
+            receiving = std::move(components);
+            if (!paired) return;
         }
+    }
+
+    bool notify_all(const std::vector<Ref<Component>>& components, const TriggerPair& pair,
+                    const Ref<Collider>& other, bool enter) {
+        for (const Ref<Component>& component : components) {
+            Component* c = component.get();
+            if (!c || !c->is_active_and_enabled()) continue;
+            if (!still_paired(pair)) return false;
+            PhysicsWorld::notify(*c, *other, enter);
+        }
+        return true;
     }
 
     // ---- queries -------------------------------------------------------------------------------------------
@@ -287,8 +293,20 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     float length = std::min(max_distance, impl_->reach(origin));
     if (!(length > 0)) return std::nullopt;
 
-    detail::NearestRayHit nearest(QueryFilter{queries_hit_triggers, true});
-    impl_->bullet.rayTest(detail::to_bt(origin), detail::to_bt(origin + dir * length), nearest);
+    // Bullet's ray test on the candidates nearest first, until the next box starts beyond the nearest hit.
+    QueryFilter filter{queries_hit_triggers, true};
+    btVector3 from = detail::to_bt(origin);
+    btTransform from_placement(btQuaternion::getIdentity(), from);
+    btTransform to_placement(btQuaternion::getIdentity(), detail::to_bt(origin + dir * length));
+    detail::RayCandidates candidates(from, detail::to_bt(dir), length, filter);
+    impl_->broadphase.rayTest(from, to_placement.getOrigin(), candidates);
+    detail::NearestRayHit nearest(filter);
+    for (const auto& candidate : candidates.sorted()) {
+        if (nearest.hit.proxy && candidate.entry > nearest.hit.fraction * length) break;
+        btCollisionWorld::rayTestSingle(from_placement, to_placement, candidate.object,
+                                        candidate.object->getCollisionShape(), candidate.object->getWorldTransform(),
+                                        nearest);
+    }
     if (!nearest.hit.proxy) return std::nullopt;
     RaycastHit hit;
     hit.collider = &nearest.hit.proxy->collider();
@@ -345,8 +363,15 @@ void PhysicsWorld::dispatch_triggers() {
 
 void PhysicsWorld::add(Collider& c) { impl_->add(c); }
 void PhysicsWorld::remove(Collider& c) { impl_->remove(c); }
-void PhysicsWorld::add(Rigidbody& b) { impl_->bodies.push_back(&b); }
-void PhysicsWorld::remove(Rigidbody& b) { std::erase(impl_->bodies, &b); }
+void PhysicsWorld::add(Rigidbody& b) {
+    impl_->bodies.push_back(&b);
+    ++impl_->body_epoch;
+}
+
+void PhysicsWorld::remove(Rigidbody& b) {
+    std::erase(impl_->bodies, &b);
+    ++impl_->body_epoch;
+}
 size_t PhysicsWorld::collider_count() const { return impl_->proxies.size(); }
 size_t PhysicsWorld::trigger_pair_count() const { return impl_->pairs.size(); }
 

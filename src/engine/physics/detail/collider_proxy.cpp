@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
+#include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_math.h"
 
@@ -40,7 +41,8 @@ std::unique_ptr<btConvexShape> make_shape(const ColliderShape& s) {
 
 }  // namespace
 
-ColliderProxy::ColliderProxy(Collider& collider, uint64_t id) : collider_(collider), id_(id) {
+ColliderProxy::ColliderProxy(Collider& collider, uint64_t id)
+    : collider_(collider), ref_(&collider), id_(id), order_(collider.physics_order) {
     object_.setUserPointer(this);
 }
 
@@ -52,18 +54,19 @@ ColliderProxy& ColliderProxy::of(const btCollisionObject& object) {
     return *static_cast<ColliderProxy*>(object.getUserPointer());
 }
 
-uint64_t ColliderProxy::order() const { return collider_.physics_order; }
-
 ColliderProxy::Sync ColliderProxy::sync() {
+    trigger_ = collider_.is_trigger;
     ColliderShape now = collider_.world_shape();
-    if (!now.is_finite()) {
+    if (placed_ && *placed_ == now) return Sync::unchanged;
+    Bounds bounds = now.bounds();
+    if (!now.is_finite() || !bounds.min().is_finite() || !bounds.max().is_finite()) {
         placed_.reset();
         return Sync::invalid;
     }
-    if (placed_ && *placed_ == now) return Sync::unchanged;
     if (!placed_ || !same_dimensions(*placed_, now)) rebuild_shape(now);
     object_.setWorldTransform(to_bt(now.rotation, now.position));
     placed_ = now;
+    bounds_ = bounds;
     return Sync::changed;
 }
 
@@ -73,10 +76,12 @@ void ColliderProxy::rebuild_shape(const ColliderShape& shape) {
     shape_ = std::move(fresh);
 }
 
-Rigidbody* ColliderProxy::body(uint64_t step) {
-    if (body_step_ != step) {
+Rigidbody* ColliderProxy::body(uint64_t body_epoch) {
+    bool root = collider_.transform().parent() == nullptr;
+    if (!root || !body_of_root_ || body_epoch != body_epoch_) {
         body_ = collider_.attached_rigidbody();
-        body_step_ = step;
+        body_epoch_ = body_epoch;
+        body_of_root_ = root;
     }
     return body_;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/ref.h"
 #include "engine/physics/collider_shape.h"
 
 namespace astral {
@@ -32,21 +33,25 @@ public:
     static ColliderProxy& of(const btCollisionObject& object);
 
     Collider& collider() const { return collider_; }
+    const Ref<Collider>& ref() const { return ref_; }
     uint64_t id() const { return id_; }
-    uint64_t order() const;
+    uint64_t order() const { return order_; }
+    /// The collider's trigger flag at the last sync.
+    bool is_trigger() const { return trigger_; }
     btCollisionObject& object() { return object_; }
     const btConvexShape& shape() const { return *shape_; }
     const btTransform& placement() const { return object_.getWorldTransform(); }
-    /// The bounds Bullet's broadphase holds for this collider (valid after a successful sync).
-    Bounds bounds() const { return placed_ ? placed_->bounds() : Bounds{}; }
+    /// The collider's world bounds at the last successful sync.
+    const Bounds& bounds() const { return bounds_; }
 
     enum class Sync { unchanged, changed, invalid };
-    /// Reads the collider's world shape into the collision object. A shape that is not finite changes nothing
-    /// and reads `invalid`; the next finite one reads `changed`.
+    /// Reads the collider's world shape into the collision object. A shape that is not finite, or too large for
+    /// finite bounds, changes nothing and reads `invalid`; the next finite one reads `changed`.
     Sync sync();
 
-    /// The collider's body, looked up once per `step` stamp (the hierarchy cannot change while pairs are found).
-    Rigidbody* body(uint64_t step);
+    /// The collider's body. The answer is kept while no body has come or gone (`body_epoch` unchanged) and the
+    /// collider's object is a root; otherwise it is looked up again.
+    Rigidbody* body(uint64_t body_epoch);
 
     bool in_bullet = false;          ///< added to Bullet's world (only while its shape is finite)
     bool reported_invalid = false;   ///< the non-finite shape has been logged
@@ -56,12 +61,17 @@ private:
     void rebuild_shape(const ColliderShape& shape);
 
     Collider& collider_;
+    Ref<Collider> ref_;
     uint64_t id_;
+    uint64_t order_;
+    bool trigger_ = false;
     btCollisionObject object_;
     std::unique_ptr<btConvexShape> shape_;
     std::optional<ColliderShape> placed_;  ///< what Bullet holds
+    Bounds bounds_;
     Rigidbody* body_ = nullptr;
-    uint64_t body_step_ = 0;
+    uint64_t body_epoch_ = 0;
+    bool body_of_root_ = false;
 };
 
 }  // namespace astral::detail

@@ -1,5 +1,9 @@
 #include "engine/physics/detail/query_callbacks.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <LinearMath/btAabbUtil2.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -23,6 +27,35 @@ bool BroadphaseBoxCollector::process(const btBroadphaseProxy* proxy) {
     const btCollisionObject& object = object_of(proxy);
     if (filter_.accepts(object)) found.push_back(&ColliderProxy::of(object));
     return true;
+}
+
+RayCandidates::RayCandidates(const btVector3& from, const btVector3& direction, btScalar length,
+                             const QueryFilter& filter)
+    : from_(from), filter_(filter) {
+    for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = length;
+}
+
+bool RayCandidates::process(const btBroadphaseProxy* proxy) {
+    const btCollisionObject& object = object_of(proxy);
+    if (!filter_.accepts(object)) return true;
+    const btVector3 box[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+    btScalar entry = 0;
+    if (btRayAabb2(from_, m_rayDirectionInverse, m_signs, box, entry, 0, m_lambda_max)) {
+        found_.push_back({std::max(entry, btScalar(0)), const_cast<btCollisionObject*>(&object)});
+    }
+    return true;
+}
+
+const std::vector<RayCandidates::Candidate>& RayCandidates::sorted() {
+    std::sort(found_.begin(), found_.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.entry != b.entry) return a.entry < b.entry;
+        return ColliderProxy::of(*a.object).order() < ColliderProxy::of(*b.object).order();
+    });
+    return found_;
 }
 
 bool NearestRayHit::needsCollision(btBroadphaseProxy* proxy) const { return filter_.accepts(object_of(proxy)); }

@@ -36,6 +36,25 @@ private:
     QueryFilter filter_;
 };
 
+/// The colliders whose boxes a ray crosses, nearest box first (then by collider order).
+class RayCandidates : public btBroadphaseRayCallback {
+public:
+    struct Candidate {
+        btScalar entry;  ///< distance along the ray to the collider's box
+        btCollisionObject* object;
+    };
+    /// A ray from `from` along the unit vector `direction` for `length`.
+    RayCandidates(const btVector3& from, const btVector3& direction, btScalar length, const QueryFilter& filter);
+    bool process(const btBroadphaseProxy* proxy) override;
+    /// The candidates, sorted.
+    const std::vector<Candidate>& sorted();
+
+private:
+    btVector3 from_;
+    QueryFilter filter_;
+    std::vector<Candidate> found_;
+};
+
 /// The nearest hit of a ray; of equally near hits, the collider first in order.
 class NearestRayHit : public btCollisionWorld::RayResultCallback {
 public:
