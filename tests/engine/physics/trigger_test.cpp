@@ -65,7 +65,7 @@ protected:
 
 // ---- enter and exit under the pair rules ---------------------------------------------------------------------
 
-enum class Ending { move_apart, disable_collider, deactivate_object, destroy_object };
+enum class Ending { move_apart, disable_collider, toggle_collider, deactivate_object, destroy_object };
 
 struct PairCase {
     const char* name;
@@ -88,6 +88,8 @@ const PairCase kPairCases[] = {
     {"plain vs plain, both with bodies", {false, true}, {false, true}, false, Ending::move_apart, {}, false},
     {"trigger vs plain, no body", {true, false}, {false, false}, false, Ending::move_apart, {}, false},
     {"disabled collider: no exit, new enter", {false, true}, {true, false}, true, Ending::disable_collider, {}, true},
+    {"collider toggled off and on between steps", {false, true}, {true, false}, true, Ending::toggle_collider, kEnter,
+     false},
     {"deactivated object: no exit, new enter", {false, true}, {true, false}, true, Ending::deactivate_object, {},
      true},
     {"destroyed object: no exit", {true, true}, {false, false}, true, Ending::destroy_object, {}, false},
@@ -107,6 +109,10 @@ TEST_F(TriggerTest, EnterAndExitFollowThePairRules) {
         switch (c.ending) {
         case Ending::move_apart: a.transform().set_position({5, 0, 0}); break;
         case Ending::disable_collider: a.get_component<Collider>()->set_enabled(false); break;
+        case Ending::toggle_collider:
+            a.get_component<Collider>()->set_enabled(false);
+            a.get_component<Collider>()->set_enabled(true);
+            break;
         case Ending::deactivate_object: a.set_active(false); break;
         case Ending::destroy_object: world.destroy(a); break;
         }
@@ -150,11 +156,12 @@ TEST_F(TriggerTest, BodyObjectHearsItsChildCollidersAndCollidersOfOneBodyNeverPa
 TEST_F(TriggerTest, ADestroyedColliderGetsNoFurtherEventsInTheSameStep) {
     GameObject& bolt = sphere("bolt", {0, 0, 0}, {true, true});
     bolt.get_component<TriggerRecorder>()->on_enter = [&](Collider&) { world.destroy(bolt); };
+    bolt.add_component<TriggerRecorder>();  // a second listener on the bolt, told after the first
     sphere("left", {-0.5f, 0, 0}, {false, false});
     sphere("right", {0.5f, 0, 0}, {false, false});
 
     step();
-    EXPECT_EQ(events(), (Journal{"bolt:enter:left"})) << "the bolt hits one target, once";
+    EXPECT_EQ(events(), (Journal{"bolt:enter:left"})) << "the bolt hits one target, once, and nobody hears more";
     EXPECT_EQ(world.physics().collider_count(), 2u);
 }
 
