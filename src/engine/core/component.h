@@ -71,6 +71,7 @@ private:
     friend class World;
     friend class GameObject;
     friend class RoutineScheduler;
+    friend class PhysicsWorld;  // delivers on_trigger_enter / on_trigger_exit
 
     GameObject* object_ = nullptr;
     Handle handle_;

@@ -27,35 +27,50 @@ void Collider::on_disable() { world().physics().remove(*this); }
 namespace {
 Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
-// Bounds of a box of half size `half` centred at local `center`, in the transform's world space.
-Bounds oriented_box_bounds(const Transform& t, Vec3 center, Vec3 half) {
-    Quat r = t.rotation();
-    Vec3 s = abs(t.lossy_scale());
-    Vec3 h = scale(half, s);
-    Vec3 ax = abs(r.right()) * h.x, ay = abs(r.up()) * h.y, az = abs(r.forward()) * h.z;
-    return {t.transform_point(center), ax + ay + az};
+float component(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 2 ? v.z : v.y; }
+
+// The placement shared by every shape: the centre offset moves with the object's rotation and scale.
+ColliderShape placed(const Collider& c, ColliderShape::Kind kind, Vec3 object_scale) {
+    const Transform& t = c.transform();
+    ColliderShape shape;
+    shape.kind = kind;
+    shape.rotation = t.rotation();
+    shape.position = t.position() + shape.rotation * scale(object_scale, c.center);
+    return shape;
+}
+
+float sphere_radius(float radius, Vec3 object_scale) {
+    Vec3 s = abs(object_scale);
+    return std::fabs(radius) * std::max({s.x, s.y, s.z});
 }
 }  // namespace
 
-float SphereCollider::world_radius() const {
-    Vec3 s = abs(transform().lossy_scale());
-    return radius * std::max({s.x, s.y, s.z});
+float SphereCollider::world_radius() const { return sphere_radius(radius, transform().lossy_scale()); }
+
+ColliderShape SphereCollider::world_shape() const {
+    Vec3 s = transform().lossy_scale();
+    ColliderShape shape = placed(*this, ColliderShape::Kind::sphere, s);
+    shape.radius = sphere_radius(radius, s);
+    return shape;
 }
 
-Bounds SphereCollider::bounds() const {
-    float r = world_radius();
-    return {transform().transform_point(center), {r, r, r}};
+ColliderShape BoxCollider::world_shape() const {
+    Vec3 s = transform().lossy_scale();
+    ColliderShape shape = placed(*this, ColliderShape::Kind::box, s);
+    shape.half_extents = scale(abs(size), abs(s)) * 0.5f;
+    return shape;
 }
 
-Bounds BoxCollider::bounds() const { return oriented_box_bounds(transform(), center, size * 0.5f); }
-
-Bounds CapsuleCollider::bounds() const {
-    Vec3 half{radius, radius, radius};
-    float axis_half = std::max(height * 0.5f, radius);
-    if (direction == 0) half.x = axis_half;
-    else if (direction == 2) half.z = axis_half;
-    else half.y = axis_half;
-    return oriented_box_bounds(transform(), center, half);
+ColliderShape CapsuleCollider::world_shape() const {
+    Vec3 s = transform().lossy_scale();
+    ColliderShape shape = placed(*this, ColliderShape::Kind::capsule, s);
+    int axis = direction == 0 || direction == 2 ? direction : 1;
+    s = abs(s);
+    float across = std::max(component(s, (axis + 1) % 3), component(s, (axis + 2) % 3));
+    shape.axis = axis;
+    shape.radius = std::fabs(radius) * across;
+    shape.half_length = std::max(0.0f, std::fabs(height) * component(s, axis) * 0.5f - shape.radius);
+    return shape;
 }
 
 }  // namespace astral

@@ -1,36 +1,378 @@
 #include "engine/physics/physics_world.h"
 
+#include <btBulletCollisionCommon.h>
+
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <string>
 
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/collider_proxy.h"
+#include "engine/physics/detail/convex_overlap.h"
+#include "engine/physics/detail/query_callbacks.h"
+#include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/rigidbody.h"
 
 namespace astral {
 
-// Placeholder until the Bullet world lands: integration only, no overlaps and no query hits.
+using detail::ColliderProxy;
+using detail::QueryFilter;
+using detail::TriggerPair;
+
+namespace {
+
+// Only broadphase pairs and queries are used: the narrowphase pools can stay small.
+btDefaultCollisionConstructionInfo small_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 16;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 16;
+    return info;
+}
+
+TriggerPair pair_of(ColliderProxy& a, ColliderProxy& b) {
+    if (b.order() < a.order()) return pair_of(b, a);
+    return {a.ref(), b.ref(), a.order(), b.order(), a.id(), b.id()};
+}
+
+// The collider is still in physics under the same registration, and neither gone nor going.
+bool registered(const Ref<Collider>& ref, uint64_t id) {
+    const Collider* c = ref.get();
+    if (!c) return false;
+    const ColliderProxy* proxy = ColliderProxy::of(*c);
+    return proxy && proxy->id() == id && c->is_active_and_enabled() && !c->object().marked_for_destroy();
+}
+
+bool still_paired(const TriggerPair& pair) {
+    return registered(pair.first, pair.first_id) && registered(pair.second, pair.second_id);
+}
+
+// The objects told about a collider's events: its own and, if different, its body's.
+std::array<Ref<GameObject>, 2> receivers_of(const Collider& collider) {
+    Rigidbody* body = collider.attached_rigidbody();
+    if (body && &body->object() != &collider.object()) return {&collider.object(), &body->object()};
+    return {&collider.object(), nullptr};
+}
+
+bool earlier(const RaycastHit& a, const RaycastHit& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.collider->physics_order < b.collider->physics_order;
+}
+
+Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+}  // namespace
+
 struct PhysicsWorld::Impl {
-    std::vector<Rigidbody*> bodies;
-    std::vector<Collider*> colliders;
+    explicit Impl(World& w) : world(w) {
+        broadphase.m_deferedcollide = true;  // pairs found once per step, tree against tree, not at every move
+        broadphase.m_cupdates = 100;         // drop every pair whose boxes parted at each step, not a tenth of them
+    }
+    ~Impl() {
+        for (auto& proxy : proxies) {
+            if (proxy->in_bullet) leave_bullet(*proxy);
+        }
+    }
+
+    World& world;
+    btDefaultCollisionConfiguration config{small_pools()};
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld bullet{&dispatcher, &broadphase, &config};
+
+    std::vector<std::unique_ptr<ColliderProxy>> proxies;
+    std::vector<Rigidbody*> bodies;  ///< in the order they were enabled
+    detail::TriggerPairs pairs;
+    std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
+    uint64_t next_id = 1;
+    uint64_t next_order = 1;
+    uint64_t body_epoch = 1;  ///< counts bodies coming and going
+    uint64_t synced_version = 0;
+    bool synced = false;  ///< no collider has come since the last sync
+
+    // ---- membership ----------------------------------------------------------------------------------------
+    void add(Collider& c) {
+        assert(!c.physics_data && "collider added twice");
+        if (c.physics_order == 0) c.physics_order = next_order++;
+        auto proxy = std::make_unique<ColliderProxy>(c, next_id++);
+        proxy->index = proxies.size();
+        c.physics_data = proxy.get();
+        proxies.push_back(std::move(proxy));
+        synced = false;
+    }
+
+    void remove(Collider& c) {
+        ColliderProxy* proxy = ColliderProxy::of(c);
+        if (!proxy) return;
+        if (proxy->in_bullet) leave_bullet(*proxy);
+        c.physics_data = nullptr;
+        size_t index = proxy->index;
+        if (index + 1 != proxies.size()) {
+            proxies[index] = std::move(proxies.back());
+            proxies[index]->index = index;
+        }
+        proxies.pop_back();
+    }
+
+    // ---- the scene into Bullet -----------------------------------------------------------------------------
+    void sync() {
+        for (auto& proxy : proxies) apply(*proxy, proxy->sync());
+        synced_version = world.transform_version();
+        synced = true;
+    }
+
+    void sync_if_stale() {
+        if (!synced || synced_version != world.transform_version()) sync();
+    }
+
+    void apply(ColliderProxy& proxy, ColliderProxy::Sync result) {
+        switch (result) {
+        case ColliderProxy::Sync::unchanged:
+            return;
+        case ColliderProxy::Sync::changed:
+            if (!proxy.in_bullet) enter_bullet(proxy);
+            update_aabb(proxy);
+            proxy.reported_invalid = false;
+            return;
+        case ColliderProxy::Sync::invalid:
+            if (proxy.in_bullet) leave_bullet(proxy);
+            report_invalid(proxy);
+            return;
+        }
+    }
+
+    void enter_bullet(ColliderProxy& proxy) {
+        bullet.addCollisionObject(&proxy.object());
+        proxy.in_bullet = true;
+    }
+
+    void leave_bullet(ColliderProxy& proxy) {
+        bullet.removeCollisionObject(&proxy.object());
+        proxy.in_bullet = false;
+    }
+
+    void update_aabb(ColliderProxy& proxy) {
+        Bounds b = proxy.bounds();
+        Vec3 pad{detail::kTouchTolerance, detail::kTouchTolerance, detail::kTouchTolerance};
+        broadphase.setAabb(proxy.object().getBroadphaseHandle(), detail::to_bt(b.min() - pad),
+                           detail::to_bt(b.max() + pad), &dispatcher);
+    }
+
+    void report_invalid(ColliderProxy& proxy) {
+        if (proxy.reported_invalid) return;
+        proxy.reported_invalid = true;
+        world.log().error("The collider of object '" + proxy.collider().object().path() +
+                          "' has a non-finite size or placement; it is left out of physics until it is finite.");
+    }
+
+    // ---- trigger pairs -------------------------------------------------------------------------------------
+    std::vector<TriggerPair> overlapping_pairs() {
+        broadphase.calculateOverlappingPairs(&dispatcher);
+        const btBroadphasePairArray& array = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        std::vector<TriggerPair> out;
+        for (int i = 0; i < array.size(); ++i) {
+            const btBroadphaseProxy& p0 = *array[i].m_pProxy0;
+            const btBroadphaseProxy& p1 = *array[i].m_pProxy1;
+            if (!TestAabbAgainstAabb2(p0.m_aabbMin, p0.m_aabbMax, p1.m_aabbMin, p1.m_aabbMax)) continue;
+            ColliderProxy& a = ColliderProxy::of(*static_cast<const btCollisionObject*>(p0.m_clientObject));
+            ColliderProxy& b = ColliderProxy::of(*static_cast<const btCollisionObject*>(p1.m_clientObject));
+            if (!pairable(a, b)) continue;
+            if (!detail::convex_overlap(a.shape(), a.placement(), b.shape(), b.placement())) continue;
+            out.push_back(pair_of(a, b));
+        }
+        return out;
+    }
+
+    // At least one trigger, at least one body, and not two colliders of the same body.
+    bool pairable(ColliderProxy& a, ColliderProxy& b) {
+        if (!a.is_trigger() && !b.is_trigger()) return false;
+        Rigidbody* body_a = a.body(body_epoch);
+        Rigidbody* body_b = b.body(body_epoch);
+        if (!body_a && !body_b) return false;
+        return body_a != body_b;
+    }
+
+    void deliver(const TriggerPair& pair, bool enter) {
+        deliver_side(pair, pair.first, pair.second, enter);
+        deliver_side(pair, pair.second, pair.first, enter);
+    }
+
+    // Every call re-checks the pair: an earlier callback may have removed or disabled either collider.
+    void deliver_side(const TriggerPair& pair, const Ref<Collider>& self, const Ref<Collider>& other, bool enter) {
+        if (!still_paired(pair)) return;
+        for (const Ref<GameObject>& receiver : receivers_of(*self)) {
+            GameObject* object = receiver.get();
+            if (!object) continue;
+            // A snapshot, since callbacks may add components; its buffer is reused from one call to the next.
+            std::vector<Ref<Component>> components = std::move(receiving);
+            components.assign(object->components().size(), {});
+            for (size_t i = 0; i < components.size(); ++i) components[i] = object->components()[i].get();
+            bool paired = notify_all(components, pair, other, enter);
+            receiving = std::move(components);
+            if (!paired) return;
+        }
+    }
+
+    bool notify_all(const std::vector<Ref<Component>>& components, const TriggerPair& pair,
+                    const Ref<Collider>& other, bool enter) {
+        for (const Ref<Component>& component : components) {
+            Component* c = component.get();
+            if (!c || !c->is_active_and_enabled()) continue;
+            if (!still_paired(pair)) return false;
+            PhysicsWorld::notify(*c, *other, enter);
+        }
+        return true;
+    }
+
+    // ---- queries -------------------------------------------------------------------------------------------
+    bool accept(bool finite, const char* query) {
+        if (!finite) world.log().error(std::string("Refused ") + query + " with a non-finite argument.");
+        return finite;
+    }
+
+    /// Colliders overlapping or touching a placed shape, in collider order.
+    std::vector<ColliderProxy*> overlapping(const btConvexShape& shape, const btTransform& placement,
+                                            const QueryFilter& filter) {
+        btVector3 min, max;
+        shape.getAabb(placement, min, max);
+        btVector3 pad(detail::kTouchTolerance, detail::kTouchTolerance, detail::kTouchTolerance);
+        detail::BroadphaseBoxCollector candidates(filter);
+        broadphase.aabbTest(min - pad, max + pad, candidates);
+        std::vector<ColliderProxy*> out;
+        for (ColliderProxy* proxy : candidates.found) {
+            if (detail::convex_overlap(shape, placement, proxy->shape(), proxy->placement())) out.push_back(proxy);
+        }
+        std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->order() < b->order(); });
+        return out;
+    }
+
+    /// How far a cast from `origin` must go to leave every collider behind (0 with no colliders). Casts are cut
+    /// there, so that an unlimited distance stays finite and precise.
+    float reach(Vec3 origin) {
+        if (bullet.getNumCollisionObjects() == 0) return 0;
+        btVector3 min, max;
+        broadphase.getBroadphaseAabb(min, max);
+        Vec3 lo = detail::from_bt(min) - origin, hi = detail::from_bt(max) - origin;
+        Vec3 far{std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)),
+                 std::max(std::fabs(lo.z), std::fabs(hi.z))};
+        return far.length() + 1;
+    }
 };
 
-PhysicsWorld::PhysicsWorld(World&) : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3, float) { return {}; }
-std::optional<RaycastHit> PhysicsWorld::raycast(Vec3, Vec3, float) { return std::nullopt; }
-std::vector<RaycastHit> PhysicsWorld::box_cast_all(Vec3, Vec3, Quat, Vec3, float) { return {}; }
+void PhysicsWorld::notify(Component& receiver, Collider& other, bool enter) {
+    if (enter) receiver.on_trigger_enter(other);
+    else receiver.on_trigger_exit(other);
+}
+
+std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 center, float radius) {
+    if (!impl_->accept(center.is_finite() && std::isfinite(radius), "overlap_sphere")) return {};
+    if (radius < 0) return {};
+    impl_->sync_if_stale();
+    btSphereShape sphere(radius);
+    std::vector<Collider*> out;
+    for (ColliderProxy* proxy : impl_->overlapping(sphere, detail::to_bt(Quat::identity(), center),
+                                                   QueryFilter{queries_hit_triggers, false})) {
+        out.push_back(&proxy->collider());
+    }
+    return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance) {
+    if (!impl_->accept(origin.is_finite() && direction.is_finite() && !std::isnan(max_distance), "raycast")) {
+        return std::nullopt;
+    }
+    Vec3 dir = direction.normalized();
+    if (dir == Vec3{} || !(max_distance > 0)) return std::nullopt;
+    impl_->sync_if_stale();
+    float length = std::min(max_distance, impl_->reach(origin));
+    if (!(length > 0)) return std::nullopt;
+
+    // Bullet's ray test on the candidates nearest first, until the next box starts beyond the nearest hit.
+    QueryFilter filter{queries_hit_triggers, true};
+    btVector3 from = detail::to_bt(origin);
+    btTransform from_placement(btQuaternion::getIdentity(), from);
+    btTransform to_placement(btQuaternion::getIdentity(), detail::to_bt(origin + dir * length));
+    detail::RayCandidates candidates(from, detail::to_bt(dir), length, filter);
+    impl_->broadphase.rayTest(from, to_placement.getOrigin(), candidates);
+    detail::NearestRayHit nearest(filter);
+    for (const auto& candidate : candidates.sorted()) {
+        if (nearest.hit.proxy && candidate.entry > nearest.hit.fraction * length) break;
+        btCollisionWorld::rayTestSingle(from_placement, to_placement, candidate.object,
+                                        candidate.object->getCollisionShape(), candidate.object->getWorldTransform(),
+                                        nearest);
+    }
+    if (!nearest.hit.proxy) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = &nearest.hit.proxy->collider();
+    hit.distance = nearest.hit.fraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = detail::from_bt(nearest.hit.normal).normalized();
+    return hit;
+}
+
+std::vector<RaycastHit> PhysicsWorld::box_cast_all(Vec3 center, Vec3 half_extents, Quat orientation,
+                                                   Vec3 direction, float max_distance) {
+    if (!impl_->accept(center.is_finite() && half_extents.is_finite() && orientation.is_finite() &&
+                           direction.is_finite() && !std::isnan(max_distance),
+                       "box_cast_all")) {
+        return {};
+    }
+    impl_->sync_if_stale();
+    btBoxShape box(detail::to_bt(abs(half_extents)));
+    box.setMargin(0);
+    Quat rotation = orientation.normalized();
+    btTransform start = detail::to_bt(rotation, center);
+    QueryFilter filter{queries_hit_triggers, true};
+    Vec3 dir = direction.normalized();
+
+    // Bullet's sweep misses what the box overlaps where it starts: those come from the overlap test.
+    std::vector<ColliderProxy*> at_start = impl_->overlapping(box, start, filter);
+    std::vector<RaycastHit> hits;
+    for (ColliderProxy* proxy : at_start) hits.push_back({&proxy->collider(), center, -dir, 0});
+
+    float length = std::min(max_distance, impl_->reach(center));
+    if (dir != Vec3{} && length > 0) {
+        detail::AllSweepHits sweep(filter);
+        impl_->bullet.convexSweepTest(&box, start, detail::to_bt(rotation, center + dir * length), sweep);
+        for (const detail::ProxyHit& h : sweep.hits) {
+            if (std::find(at_start.begin(), at_start.end(), h.proxy) != at_start.end()) continue;
+            hits.push_back({&h.proxy->collider(), detail::from_bt(h.point), detail::from_bt(h.normal).normalized(),
+                            h.fraction * length});
+        }
+    }
+    std::sort(hits.begin(), hits.end(), earlier);
+    return hits;
+}
 
 void PhysicsWorld::integrate(float dt) {
     for (Rigidbody* body : impl_->bodies) body->integrate(dt);
 }
 
-void PhysicsWorld::dispatch_triggers() {}
+void PhysicsWorld::dispatch_triggers() {
+    impl_->sync();
+    detail::TriggerPairs::Changes changes = impl_->pairs.update(impl_->overlapping_pairs());
+    for (const TriggerPair& pair : changes.ended) impl_->deliver(pair, false);
+    for (const TriggerPair& pair : changes.began) impl_->deliver(pair, true);
+}
 
-void PhysicsWorld::add(Collider& c) { impl_->colliders.push_back(&c); }
-void PhysicsWorld::remove(Collider& c) { std::erase(impl_->colliders, &c); }
-void PhysicsWorld::add(Rigidbody& b) { impl_->bodies.push_back(&b); }
-void PhysicsWorld::remove(Rigidbody& b) { std::erase(impl_->bodies, &b); }
-size_t PhysicsWorld::collider_count() const { return impl_->colliders.size(); }
+void PhysicsWorld::add(Collider& c) { impl_->add(c); }
+void PhysicsWorld::remove(Collider& c) { impl_->remove(c); }
+void PhysicsWorld::add(Rigidbody& b) {
+    impl_->bodies.push_back(&b);
+    ++impl_->body_epoch;
+}
+
+void PhysicsWorld::remove(Rigidbody& b) {
+    std::erase(impl_->bodies, &b);
+    ++impl_->body_epoch;
+}
+size_t PhysicsWorld::collider_count() const { return impl_->proxies.size(); }
+size_t PhysicsWorld::trigger_pair_count() const { return impl_->pairs.size(); }
 
 }  // namespace astral

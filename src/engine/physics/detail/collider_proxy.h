@@ -1,0 +1,77 @@
+#pragma once
+// The Bullet side of one collider while it is in the physics world: a collision object with a convex shape, kept
+// in step with the collider's world shape. The proxy never outlives its registration: the physics world deletes it
+// when the collider leaves (on_disable), so the raw collider reference stays valid.
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btConvexShape.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/core/ref.h"
+#include "engine/physics/collider_shape.h"
+
+namespace astral {
+class Collider;
+class Rigidbody;
+}  // namespace astral
+
+namespace astral::detail {
+
+class ColliderProxy {
+public:
+    /// `id` names this registration: a collider that leaves and comes back gets a new one.
+    ColliderProxy(Collider& collider, uint64_t id);
+    ~ColliderProxy();
+    ColliderProxy(const ColliderProxy&) = delete;
+    ColliderProxy& operator=(const ColliderProxy&) = delete;
+
+    /// The proxy of a collider in the physics world, or nullptr.
+    static ColliderProxy* of(const Collider& collider);
+    static ColliderProxy& of(const btCollisionObject& object);
+
+    Collider& collider() const { return collider_; }
+    const Ref<Collider>& ref() const { return ref_; }
+    uint64_t id() const { return id_; }
+    uint64_t order() const { return order_; }
+    /// The collider's trigger flag at the last sync.
+    bool is_trigger() const { return trigger_; }
+    btCollisionObject& object() { return object_; }
+    const btConvexShape& shape() const { return *shape_; }
+    const btTransform& placement() const { return object_.getWorldTransform(); }
+    /// The collider's world bounds at the last successful sync.
+    const Bounds& bounds() const { return bounds_; }
+
+    enum class Sync { unchanged, changed, invalid };
+    /// Reads the collider's world shape into the collision object. A shape that is not finite, or too large for
+    /// finite bounds, changes nothing and reads `invalid`; the next finite one reads `changed`.
+    Sync sync();
+
+    /// The collider's body. The answer is kept while no body has come or gone (`body_epoch` unchanged) and the
+    /// collider's object is a root; otherwise it is looked up again.
+    Rigidbody* body(uint64_t body_epoch);
+
+    bool in_bullet = false;          ///< added to Bullet's world (only while its shape is finite)
+    bool reported_invalid = false;   ///< the non-finite shape has been logged
+    size_t index = 0;                ///< position in the physics world's list
+
+private:
+    void rebuild_shape(const ColliderShape& shape);
+
+    Collider& collider_;
+    Ref<Collider> ref_;
+    uint64_t id_;
+    uint64_t order_;
+    bool trigger_ = false;
+    btCollisionObject object_;
+    std::unique_ptr<btConvexShape> shape_;
+    std::optional<ColliderShape> placed_;  ///< what Bullet holds
+    Bounds bounds_;
+    Rigidbody* body_ = nullptr;
+    uint64_t body_epoch_ = 0;
+    bool body_of_root_ = false;
+};
+
+}  // namespace astral::detail
