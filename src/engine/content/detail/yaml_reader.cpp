@@ -49,7 +49,10 @@ bool parse_hex_color(std::string_view text, Color& out) {
 std::string describe(const YAML::Node& node) {
     switch (node.Type()) {
         case YAML::NodeType::Map: return "a map";
-        case YAML::NodeType::Sequence: return "a sequence";
+        case YAML::NodeType::Sequence: {
+            size_t count = node.size();
+            return "a sequence of " + std::to_string(count) + (count == 1 ? " item" : " items");
+        }
         case YAML::NodeType::Scalar: {
             std::string text = node.Scalar();
             if (text.size() > kLongestShownScalar) text = text.substr(0, kLongestShownScalar) + "...";
