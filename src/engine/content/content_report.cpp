@@ -7,6 +7,7 @@ std::string format_error(const ContentError& error) {
 }
 
 void print_errors(const ContentReport& report, std::ostream& out) {
+    if (report.ok()) return;
     for (const ContentError& error : report.errors) out << format_error(error) << '\n';
     size_t count = report.errors.size();
     out << count << (count == 1 ? " error" : " errors") << " in the content\n";

@@ -29,7 +29,7 @@ struct ContentReport {
     bool ok() const { return errors.empty(); }
 };
 
-/// Writes every error on a line of its own, then a count of them.
+/// Writes every error on a line of its own, then a count of them; nothing for a report without errors.
 void print_errors(const ContentReport& report, std::ostream& out);
 
 }  // namespace astral
