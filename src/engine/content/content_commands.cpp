@@ -5,7 +5,8 @@
 
 namespace astral {
 
-int check_content(const ContentOptions& options, const ContentSetup& setup, std::ostream& out, std::ostream& err) {
+int check_content(const ContentOptions& options, const ContentSetup& setup, std::ostream& out,
+                  std::ostream& err) {
     World world;
     setup(world);
     ContentReport report = load_content(world, options);

@@ -20,10 +20,12 @@ inline constexpr int kContentErrorStatus = 2;
 
 /// `--check-content [DIR]`: loads the content into a fresh world; prints every error to `err` as
 /// FILE:LINE:COLUMN: message, or "content OK: N templates, M objects" to `out`. Returns 0, or 2 on errors.
-int check_content(const ContentOptions& options, const ContentSetup& setup, std::ostream& out, std::ostream& err);
+int check_content(const ContentOptions& options, const ContentSetup& setup, std::ostream& out,
+                  std::ostream& err);
 
 /// `--dump-template NAME`: loads the content into a fresh world and prints the template as loaded to `out`.
-/// Errors of the content go to `err`. Returns 0, or 2 when the content has errors or there is no such template.
+/// Errors of the content go to `err`. Returns 0, or 2 when the content has errors or there is no such
+/// template.
 int dump_template_command(const ContentOptions& options, std::string_view name, const ContentSetup& setup,
                           std::ostream& out, std::ostream& err);
 

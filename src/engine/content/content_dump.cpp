@@ -28,11 +28,13 @@ std::string angle(float degrees) {
 }
 
 bool is_reserved_word(std::string_view text) {
-    static constexpr std::string_view kReserved[] = {"true", "false", "null", "yes", "no", "on", "off", "y", "n"};
+    static constexpr std::string_view kReserved[] = {"true", "false", "null", "yes", "no",
+                                                     "on",   "off",   "y",    "n"};
     for (std::string_view word : kReserved) {
         if (text.size() != word.size()) continue;
         bool same = true;
-        for (size_t i = 0; i < text.size(); ++i) same = same && std::tolower(static_cast<unsigned char>(text[i])) == word[i];
+        for (size_t i = 0; i < text.size(); ++i)
+            same = same && std::tolower(static_cast<unsigned char>(text[i])) == word[i];
         if (same) return true;
     }
     return false;
@@ -40,8 +42,12 @@ bool is_reserved_word(std::string_view text) {
 
 /// Plain when YAML reads it back as the same string, double-quoted otherwise.
 std::string quoted(std::string_view text) {
-    auto plain_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ' ' || c == '.' || c == '-' || c == '/' || c == '(' || c == ')'; };
-    bool plain = !text.empty() && (std::isalpha(static_cast<unsigned char>(text.front())) || text.front() == '_') &&
+    auto plain_char = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ' ' || c == '.' || c == '-' ||
+               c == '/' || c == '(' || c == ')';
+    };
+    bool plain = !text.empty() &&
+                 (std::isalpha(static_cast<unsigned char>(text.front())) || text.front() == '_') &&
                  text.back() != ' ' && !is_reserved_word(text);
     for (char c : text) plain = plain && plain_char(c);
     if (plain) return std::string(text);
@@ -81,8 +87,10 @@ bool flows_inline(ValueKind kind) {
         case ValueKind::vec3:
         case ValueKind::color:
         case ValueKind::limit:
-        case ValueKind::enumeration: return true;
-        default: return false;
+        case ValueKind::enumeration:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -122,11 +130,13 @@ Lines Dumper::object(const GameObject& object) const {
         const TypeInfo& type = component->type();
         Lines fields{"type: " + std::string(type.name)};
         const void* owner = static_cast<const void*>(component.get());
-        type.for_each_field([&](const Field& field) { entry(fields, field.name, *field.type(), field.at(owner)); });
+        type.for_each_field(
+            [&](const Field& field) { entry(fields, field.name, *field.type(), field.at(owner)); });
         indent_into(out, fields, "  - ", "    ");
     }
     if (!t.children().empty()) out.push_back("children:");
-    for (const Transform* child : t.children()) indent_into(out, this->object(child->object()), "  - ", "    ");
+    for (const Transform* child : t.children())
+        indent_into(out, this->object(child->object()), "  - ", "    ");
     return out;
 }
 
@@ -141,10 +151,14 @@ void Dumper::entry(Lines& out, std::string_view key, const ValueType& type, cons
 
 std::optional<std::string> Dumper::inline_value(const ValueType& type, const void* value) const {
     switch (type.kind) {
-        case ValueKind::boolean: return *static_cast<const bool*>(value) ? "true" : "false";
-        case ValueKind::integer: return std::to_string(*static_cast<const int*>(value));
-        case ValueKind::real: return number(*static_cast<const float*>(value));
-        case ValueKind::string: return quoted(*static_cast<const std::string*>(value));
+        case ValueKind::boolean:
+            return *static_cast<const bool*>(value) ? "true" : "false";
+        case ValueKind::integer:
+            return std::to_string(*static_cast<const int*>(value));
+        case ValueKind::real:
+            return number(*static_cast<const float*>(value));
+        case ValueKind::string:
+            return quoted(*static_cast<const std::string*>(value));
         case ValueKind::vec2: {
             const auto& v = *static_cast<const Vec2*>(value);
             return flow({v.x, v.y});
@@ -168,8 +182,10 @@ std::optional<std::string> Dumper::inline_value(const ValueType& type, const voi
             }
             return std::to_string(v);  // not a named value: the loader will say so
         }
-        case ValueKind::object_ref: return reference(*static_cast<const RefBase*>(value), false);
-        case ValueKind::component_ref: return reference(*static_cast<const RefBase*>(value), true);
+        case ValueKind::object_ref:
+            return reference(*static_cast<const RefBase*>(value), false);
+        case ValueKind::component_ref:
+            return reference(*static_cast<const RefBase*>(value), true);
         case ValueKind::asset: {
             const Asset* asset = type.get_asset(value);
             if (!asset) return "~";
@@ -182,7 +198,8 @@ std::optional<std::string> Dumper::inline_value(const ValueType& type, const voi
             if (count > 0 && !flows_inline(element.kind)) return std::nullopt;
             std::string out = "[";
             void* items = const_cast<void*>(value);
-            for (size_t i = 0; i < count; ++i) out += (i ? ", " : "") + *inline_value(element, type.at(items, i));
+            for (size_t i = 0; i < count; ++i)
+                out += (i ? ", " : "") + *inline_value(element, type.at(items, i));
             return out + "]";
         }
         case ValueKind::record:
@@ -195,15 +212,18 @@ std::optional<std::string> Dumper::inline_value(const ValueType& type, const voi
 Lines Dumper::block_value(const ValueType& type, const void* value) const {
     Lines out;
     if (type.kind == ValueKind::record) {
-        for (const Field& field : type.record_fields()) entry(out, field.name, *field.type(), field.at(value));
+        for (const Field& field : type.record_fields())
+            entry(out, field.name, *field.type(), field.at(value));
         return out;
     }
     const ValueType& element = *type.element();
     void* items = const_cast<void*>(value);
     for (size_t i = 0; i < type.size(value); ++i) {
         const void* item = type.at(items, i);
-        if (std::optional<std::string> line = inline_value(element, item)) out.push_back("- " + *line);
-        else indent_into(out, block_value(element, item), "- ", "  ");
+        if (std::optional<std::string> line = inline_value(element, item))
+            out.push_back("- " + *line);
+        else
+            indent_into(out, block_value(element, item), "- ", "  ");
     }
     return out;
 }
@@ -224,7 +244,8 @@ std::string Dumper::reference(const RefBase& ref, bool to_component) const {
 std::string Dumper::place_of(const GameObject& target) const {
     std::string relative;
     const GameObject* at = &target;
-    for (; at && at != &root_; at = at->transform().parent() ? &at->transform().parent()->object() : nullptr) {
+    for (; at && at != &root_;
+         at = at->transform().parent() ? &at->transform().parent()->object() : nullptr) {
         relative = relative.empty() ? at->name() : at->name() + "/" + relative;
     }
     if (at == &root_ && root_.is_template()) return "self: " + quoted(relative.empty() ? "." : relative);
@@ -241,7 +262,9 @@ std::string join(const Lines& lines) {
 
 }  // namespace
 
-std::string dump_object(const GameObject& root) { return join(Dumper(root).object(root)); }
+std::string dump_object(const GameObject& root) {
+    return join(Dumper(root).object(root));
+}
 
 std::string dump_template(const World& world, std::string_view name) {
     const GameObject* root = world.find_template(name);

@@ -52,7 +52,8 @@ void load_meshes(World& world, const std::vector<ContentFile>& files, ContentRep
         std::string name = fs::path(file.path).stem().string();
         auto [earlier, added] = defined_in.try_emplace(name, file.path);
         if (!added) {
-            report.errors.push_back({file.path, 1, 1, "duplicate mesh name '" + name + "' (also " + earlier->second + ")"});
+            report.errors.push_back(
+                {file.path, 1, 1, "duplicate mesh name '" + name + "' (also " + earlier->second + ")"});
             continue;
         }
         if (auto mesh = content_detail::read_mesh(file, report.errors)) {
@@ -91,9 +92,10 @@ ContentReport load_content(World& world, const ContentFiles& files) {
         builder.set_fields();
         world.end_construction();
     }
-    std::stable_sort(report.errors.begin(), report.errors.end(), [](const ContentError& a, const ContentError& b) {
-        return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
-    });
+    std::stable_sort(report.errors.begin(), report.errors.end(),
+                     [](const ContentError& a, const ContentError& b) {
+                         return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
+                     });
     return report;
 }
 

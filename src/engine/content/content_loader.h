@@ -1,6 +1,7 @@
 #pragma once
-// Loads the game's content into a world: meshes (content/meshes/**.yaml), templates (content/templates/**.yaml)
-// and the scene (content/scene.yaml). The format is written down in docs/content-format.md.
+// Loads the game's content into a world: meshes (content/meshes/**.yaml), templates
+// (content/templates/**.yaml) and the scene (content/scene.yaml). The format is written down in
+// docs/content-format.md.
 //
 // Templates are read in two passes: every template's objects and components are made first, then the fields
 // are set, so a template may refer to any other whatever the order of the files. The scene is built the same

@@ -3,7 +3,8 @@
 namespace astral {
 
 std::string format_error(const ContentError& error) {
-    return error.file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
+    return error.file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
+           error.message;
 }
 
 void print_errors(const ContentReport& report, std::ostream& out) {

@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kDegenerateArea = 1e-12f;
 
-float cross2(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float cross2(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 /// Twice the signed area: positive when the points turn counter-clockwise (x right, z up).
 float signed_area2(std::span<const Vec2> points) {
@@ -39,7 +41,8 @@ bool has_crossing_edges(std::span<const Vec2> points) {
 
 /// Inside or on the edge of the triangle abc wound by `sign`.
 bool in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c, float sign) {
-    return cross2(b - a, p - a) * sign >= 0 && cross2(c - b, p - b) * sign >= 0 && cross2(a - c, p - c) * sign >= 0;
+    return cross2(b - a, p - a) * sign >= 0 && cross2(c - b, p - b) * sign >= 0 &&
+           cross2(a - c, p - c) * sign >= 0;
 }
 
 Vec3 centroid(std::span<const Vec3> ring) {
@@ -66,7 +69,8 @@ std::vector<std::array<uint32_t, 3>> triangulate_polygon(std::span<const Vec2> p
     while (left.size() > 3) {
         bool clipped = false;
         for (size_t i = 0; i < left.size() && !clipped; ++i) {
-            uint32_t prev = left[(i + left.size() - 1) % left.size()], cur = left[i], next = left[(i + 1) % left.size()];
+            uint32_t prev = left[(i + left.size() - 1) % left.size()], cur = left[i],
+                     next = left[(i + 1) % left.size()];
             Vec2 a = points[prev], b = points[cur], c = points[next];
             float turn = cross2(b - a, c - b) * sign;
             if (turn == 0) {  // a straight-through corner adds no triangle
@@ -108,7 +112,9 @@ uint32_t MeshBuilder::vertex(Vec3 placed) {
 
 void MeshBuilder::emit(Vec3 a, Vec3 b, Vec3 c, Color color) {
     const PartPlacement& p = placement_;
-    auto place = [&](Vec3 local) { return astral::scale(p.position + p.rotation * astral::scale(local, p.scale), p.mirror); };
+    auto place = [&](Vec3 local) {
+        return astral::scale(p.position + p.rotation * astral::scale(local, p.scale), p.mirror);
+    };
     float handedness = p.scale.x * p.scale.y * p.scale.z * p.mirror.x * p.mirror.y * p.mirror.z;
     uint32_t ia = vertex(place(a)), ib = vertex(place(b)), ic = vertex(place(c));
     if (handedness < 0) std::swap(ib, ic);  // a mirror turns the winding over
@@ -158,7 +164,8 @@ void MeshBuilder::wedge(Vec3 size) {
 
 void MeshBuilder::pyramid(Vec3 size) {
     Vec3 h = size * 0.5f;
-    std::array<Vec3, 4> base{Vec3{-h.x, -h.y, -h.z}, Vec3{h.x, -h.y, -h.z}, Vec3{h.x, -h.y, h.z}, Vec3{-h.x, -h.y, h.z}};
+    std::array<Vec3, 4> base{Vec3{-h.x, -h.y, -h.z}, Vec3{h.x, -h.y, -h.z}, Vec3{h.x, -h.y, h.z},
+                             Vec3{-h.x, -h.y, h.z}};
     Vec3 apex{0, h.y, 0};
     face(base, {0, -1, 0});
     for (size_t i = 0; i < base.size(); ++i) {
@@ -199,8 +206,8 @@ void MeshBuilder::sphere(Vec3 size, int rings, int segments) {
     };
     for (int ring = 0; ring < rings; ++ring) {
         for (int segment = 0; segment < segments; ++segment) {
-            std::array<Vec3, 4> quad{point(ring, segment), point(ring, segment + 1), point(ring + 1, segment + 1),
-                                     point(ring + 1, segment)};
+            std::array<Vec3, 4> quad{point(ring, segment), point(ring, segment + 1),
+                                     point(ring + 1, segment + 1), point(ring + 1, segment)};
             face(quad, centroid(quad));
         }
     }
@@ -209,7 +216,8 @@ void MeshBuilder::sphere(Vec3 size, int rings, int segments) {
 void MeshBuilder::disc(Vec2 size, int sides) {
     assert(sides >= 3);
     std::vector<Vec3> ring(sides);
-    for (int i = 0; i < sides; ++i) ring[i] = on_ellipse(static_cast<double>(i) / sides, size.x * 0.5f, 0, size.y * 0.5f);
+    for (int i = 0; i < sides; ++i)
+        ring[i] = on_ellipse(static_cast<double>(i) / sides, size.x * 0.5f, 0, size.y * 0.5f);
     face(ring, {0, 1, 0});
 }
 

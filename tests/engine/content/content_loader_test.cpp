@@ -124,7 +124,8 @@ TEST(ContentLoaderTest, LoadDumpLoadGivesTheSameResult) {
     ContentFiles dumped;
     dumped.meshes = original.meshes;
     for (const char* name : kFleetTemplates) {
-        dumped.templates.push_back({std::string("templates/") + name + ".yaml", dump_template(first.world, name)});
+        dumped.templates.push_back(
+            {std::string("templates/") + name + ".yaml", dump_template(first.world, name)});
     }
     dumped.scene = ContentFile{"scene.yaml", dump_scene(first.world)};
     LoadedWorld second(dumped);
@@ -149,7 +150,8 @@ TEST(ContentLoaderTest, CopyOfALoadedTemplateRefersToItsOwnParts) {
     EXPECT_EQ(craft.gun.get(), own_gun);
     EXPECT_EQ(craft.spare.get(), own_gun);
     EXPECT_EQ(craft.guns[0].get(), own_gun);
-    EXPECT_EQ(craft.guns[1].get(), world.find_template("bolt")->get_component<Gun>()) << "another template is kept";
+    EXPECT_EQ(craft.guns[1].get(), world.find_template("bolt")->get_component<Gun>())
+        << "another template is kept";
     EXPECT_EQ(craft.bullet.get(), world.find_template("bolt"));
     EXPECT_EQ(craft.Clip_Fire, ship.get_component<Craft>()->Clip_Fire);
     EXPECT_EQ(own_gun->level, 3);
@@ -186,9 +188,10 @@ TEST(ContentLoaderTest, CheckContentPrintsTheCountsOrEveryError) {
     std::string broken = kFixtures + "/broken";
     EXPECT_EQ(check_content({broken, {}}, prepare_content_world, broken_out, broken_err), 2);
     EXPECT_EQ(broken_out.str(), "");
-    EXPECT_EQ(broken_err.str(), broken + "/scene.yaml:5:28: Craft.bullet: no template named 'missile'\n" + broken +
-                                    "/templates/turret.yaml:3:12: Gun.level: expected an integer, found '2.5'\n"
-                                    "2 errors in the content\n");
+    EXPECT_EQ(broken_err.str(),
+              broken + "/scene.yaml:5:28: Craft.bullet: no template named 'missile'\n" + broken +
+                  "/templates/turret.yaml:3:12: Gun.level: expected an integer, found '2.5'\n"
+                  "2 errors in the content\n");
 
     std::ostringstream missing_out, missing_err;
     EXPECT_EQ(check_content({kFixtures + "/none", {}}, prepare_content_world, missing_out, missing_err), 2);
@@ -199,7 +202,8 @@ TEST(ContentLoaderTest, DumpTemplateCommandPrintsTheTemplateOrSaysItIsMissing) {
     std::ostringstream out, err;
     EXPECT_EQ(dump_template_command(kFleet, "wave", prepare_content_world, out, err), 0);
     EXPECT_NE(out.str().find("  - type: Craft\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("      - enemy: {template: ship}\n        count: 3\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("      - enemy: {template: ship}\n        count: 3\n"), std::string::npos)
+        << out.str();
 
     std::ostringstream missing_out, missing_err;
     EXPECT_EQ(dump_template_command(kFleet, "cruiser", prepare_content_world, missing_out, missing_err), 2);

@@ -8,10 +8,11 @@ namespace astral {
 ASTRAL_DEFINE_COMPONENT(Armament, ASTRAL_FIELD(cooldown));
 ASTRAL_DEFINE_COMPONENT(Gun, ASTRAL_FIELD(level), ASTRAL_FIELD(side), ASTRAL_METHOD(fire));
 ASTRAL_DEFINE_RECORD(SpawnSet, ASTRAL_FIELD(enemy), ASTRAL_FIELD(count), ASTRAL_FIELD(delay));
-ASTRAL_DEFINE_COMPONENT(Craft, ASTRAL_FIELD(title), ASTRAL_FIELD(armed), ASTRAL_FIELD(bounds), ASTRAL_FIELD(offset),
-                        ASTRAL_FIELD(tint), ASTRAL_FIELD(speed), ASTRAL_FIELD(engine), ASTRAL_FIELD(gun),
-                        ASTRAL_FIELD(spare), ASTRAL_FIELD(bullet), ASTRAL_FIELD(waves), ASTRAL_FIELD(guns),
-                        ASTRAL_FIELD(weights), ASTRAL_FIELD(Clip_Fire), ASTRAL_FIELD(hull), ASTRAL_METHOD(launch));
+ASTRAL_DEFINE_COMPONENT(Craft, ASTRAL_FIELD(title), ASTRAL_FIELD(armed), ASTRAL_FIELD(bounds),
+                        ASTRAL_FIELD(offset), ASTRAL_FIELD(tint), ASTRAL_FIELD(speed), ASTRAL_FIELD(engine),
+                        ASTRAL_FIELD(gun), ASTRAL_FIELD(spare), ASTRAL_FIELD(bullet), ASTRAL_FIELD(waves),
+                        ASTRAL_FIELD(guns), ASTRAL_FIELD(weights), ASTRAL_FIELD(Clip_Fire),
+                        ASTRAL_FIELD(hull), ASTRAL_METHOD(launch));
 
 void prepare_content_world(World& world) {
     register_engine_types(world.types());

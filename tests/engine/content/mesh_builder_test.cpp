@@ -52,8 +52,13 @@ void expect_bounds(const Mesh& mesh, Vec3 half) {
     EXPECT_NEAR(lo.z, -half.z, 1e-5f);
 }
 
-const float kHexagonArea = 1.5f * std::numbers::sqrt3_v<float>;  // unit circumradius
-const std::vector<Vec2> kLShape{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};  // area 3, centred below
+const float kHexagonArea = 1.5f * std::numbers::sqrt3_v<float>;                   // unit circumradius
+const std::vector<Vec2> kLShape{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};  // area 3
+
+std::vector<Vec2> centred(std::vector<Vec2> points) {
+    for (Vec2& p : points) p = p - Vec2{1, 1};
+    return points;
+}
 
 struct Solid {
     const char* label;
@@ -64,17 +69,17 @@ struct Solid {
 };
 
 TEST(MeshBuilderTest, SolidsAreClosedWoundOutwardAndFitTheirSize) {
-    std::vector<Vec2> l_shape = kLShape;
-    for (Vec2& p : l_shape) p = p - Vec2{1, 1};
+    // clang-format off
     const Solid solids[] = {
-        {"box", [](MeshBuilder& b) { b.box({1, 2, 3}); }, 12, 6, {0.5f, 1, 1.5f}},
-        {"wedge", [](MeshBuilder& b) { b.wedge({2, 1, 4}); }, 8, 4, {1, 0.5f, 2}},
-        {"pyramid", [](MeshBuilder& b) { b.pyramid({2, 3, 2}); }, 6, 4, {1, 1.5f, 1}},
-        {"hexagonal prism", [](MeshBuilder& b) { b.cylinder({2, 1, 2}, 6); }, 20, kHexagonArea, {0.8660254f, 0.5f, 1}},
-        {"cone", [](MeshBuilder& b) { b.cylinder({2, 3, 2}, 6, 0); }, 10, kHexagonArea, {0.8660254f, 1.5f, 1}},
-        {"sphere", [](MeshBuilder& b) { b.sphere({2, 2, 2}, 2, 4); }, 8, 4.0f / 3, {1, 1, 1}},
-        {"extruded L", [&](MeshBuilder& b) { b.polygon(l_shape, 1); }, 20, 3, {1, 0.5f, 1}},
+        {"box",             [](MeshBuilder& b) { b.box({1, 2, 3}); },              12, 6,            {0.5f, 1, 1.5f}},
+        {"wedge",           [](MeshBuilder& b) { b.wedge({2, 1, 4}); },            8,  4,            {1, 0.5f, 2}},
+        {"pyramid",         [](MeshBuilder& b) { b.pyramid({2, 3, 2}); },          6,  4,            {1, 1.5f, 1}},
+        {"hexagonal prism", [](MeshBuilder& b) { b.cylinder({2, 1, 2}, 6); },      20, kHexagonArea, {0.8660254f, 0.5f, 1}},
+        {"cone",            [](MeshBuilder& b) { b.cylinder({2, 3, 2}, 6, 0); },   10, kHexagonArea, {0.8660254f, 1.5f, 1}},
+        {"octahedron",      [](MeshBuilder& b) { b.sphere({2, 2, 2}, 2, 4); },     8,  4.0f / 3,     {1, 1, 1}},
+        {"extruded L",      [](MeshBuilder& b) { b.polygon(centred(kLShape), 1); }, 20, 3,            {1, 0.5f, 1}},
     };
+    // clang-format on
     for (const Solid& s : solids) {
         SCOPED_TRACE(s.label);
         Mesh mesh;
@@ -134,9 +139,9 @@ TEST(MeshBuilderTest, PlacementMirrorAndBackFacesKeepTheWindingRight) {
 
 TEST(MeshBuilderTest, OnlySimplePolygonsAreTriangulated) {
     const std::vector<Vec2> bad[] = {
-        {{0, 0}, {1, 0}},                          // too few points
-        {{0, 0}, {1, 0}, {2, 0}},                  // no area
-        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},          // crossing edges
+        {{0, 0}, {1, 0}},                  // too few points
+        {{0, 0}, {1, 0}, {2, 0}},          // no area
+        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},  // crossing edges
     };
     for (const auto& points : bad) EXPECT_TRUE(triangulate_polygon(points).empty());
     const std::vector<Vec2> with_straight_corner{{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}};

@@ -14,7 +14,8 @@ constexpr int kMaxRings = 32;
 constexpr std::string_view kMeshKeys[] = {"color", "parts"};
 constexpr std::string_view kShapes[] = {"box",    "wedge", "pyramid", "cylinder", "cone",
                                         "sphere", "disc",  "polygon", "triangles"};
-constexpr std::string_view kPartKeys[] = {"shape", "position", "rotation", "scale", "color", "mirror", "double_sided"};
+constexpr std::string_view kPartKeys[] = {"shape", "position", "rotation",    "scale",
+                                          "color", "mirror",   "double_sided"};
 constexpr std::string_view kMirrorAxes[] = {"x", "y", "z"};
 
 /// The keys that only some shapes take.
@@ -79,8 +80,8 @@ bool MeshReader::read_placement(const MapEntry& entry, PartPlacement& placement,
         placement.mirror = {axis == 0 ? -1.0f : 1.0f, axis == 1 ? -1.0f : 1.0f, axis == 2 ? -1.0f : 1.0f};
         return true;
     }
-    reader_.error(entry.value.mark, key + ": expected " + list_names(kMirrorAxes) + ", found " +
-                                        describe(entry.value.node));
+    reader_.error(entry.value.mark,
+                  key + ": expected " + list_names(kMirrorAxes) + ", found " + describe(entry.value.node));
     return false;
 }
 
@@ -152,17 +153,27 @@ bool MeshReader::read_triangles(const Located& value, size_t vertex_count, PartV
 
 bool MeshReader::build(const PartValues& part, const std::string& what) {
     const std::string& shape = part.shape;
-    if (shape == "box") builder_.box(part.size);
-    else if (shape == "wedge") builder_.wedge(part.size);
-    else if (shape == "pyramid") builder_.pyramid(part.size);
-    else if (shape == "cylinder") builder_.cylinder(part.size, part.sides, part.top);
-    else if (shape == "cone") builder_.cylinder(part.size, part.sides, 0);
-    else if (shape == "sphere") builder_.sphere(part.size, part.rings, part.segments);
-    else if (shape == "disc") builder_.disc(part.flat_size, part.sides);
-    else if (shape == "triangles") builder_.triangles(part.vertices, part.triangles, part.colors);
+    if (shape == "box")
+        builder_.box(part.size);
+    else if (shape == "wedge")
+        builder_.wedge(part.size);
+    else if (shape == "pyramid")
+        builder_.pyramid(part.size);
+    else if (shape == "cylinder")
+        builder_.cylinder(part.size, part.sides, part.top);
+    else if (shape == "cone")
+        builder_.cylinder(part.size, part.sides, 0);
+    else if (shape == "sphere")
+        builder_.sphere(part.size, part.rings, part.segments);
+    else if (shape == "disc")
+        builder_.disc(part.flat_size, part.sides);
+    else if (shape == "triangles")
+        builder_.triangles(part.vertices, part.triangles, part.colors);
     else if (!builder_.polygon(part.points, part.height)) {
-        reader_.error(part.points_mark, what + ".points: expected a simple polygon: 3 or more [x, z] points that "
-                                               "enclose an area, with no crossing edges");
+        reader_.error(part.points_mark,
+                      what +
+                          ".points: expected a simple polygon: 3 or more [x, z] points that "
+                          "enclose an area, with no crossing edges");
         return false;
     }
     return true;
@@ -208,8 +219,10 @@ void MeshReader::read_part(const Located& value, Color default_color, const std:
             ok = false;
         }
     }
-    if (triangles) ok = read_triangles(triangles->value, part.vertices.size(), part, what + ".triangles") && ok;
-    if (part.shape == "triangles" && ok && !part.colors.empty() && part.colors.size() != part.triangles.size()) {
+    if (triangles)
+        ok = read_triangles(triangles->value, part.vertices.size(), part, what + ".triangles") && ok;
+    if (part.shape == "triangles" && ok && !part.colors.empty() &&
+        part.colors.size() != part.triangles.size()) {
         reader_.error(value.mark, what + ".colors: expected one colour per triangle (" +
                                       std::to_string(part.triangles.size()) + "), found " +
                                       std::to_string(part.colors.size()));
@@ -242,9 +255,12 @@ std::unique_ptr<Mesh> read_mesh(const ContentFile& file, std::vector<ContentErro
     Color default_color = Color::white();
     const MapEntry* parts = nullptr;
     for (const MapEntry& entry : entries) {
-        if (entry.key == "color") reader.read_color(entry.value, "color", default_color);
-        else if (entry.key == "parts") parts = &entry;
-        else reader.unknown_key(entry, "a mesh", kMeshKeys);
+        if (entry.key == "color")
+            reader.read_color(entry.value, "color", default_color);
+        else if (entry.key == "parts")
+            parts = &entry;
+        else
+            reader.unknown_key(entry, "a mesh", kMeshKeys);
     }
     std::vector<Located> items;
     if (!parts) {
@@ -253,7 +269,8 @@ std::unique_ptr<Mesh> read_mesh(const ContentFile& file, std::vector<ContentErro
     }
     if (!reader.items(parts->value, "parts", items)) return mesh;
     MeshReader meshes(reader, *mesh);
-    for (size_t i = 0; i < items.size(); ++i) meshes.read_part(items[i], default_color, "parts[" + std::to_string(i) + "]");
+    for (size_t i = 0; i < items.size(); ++i)
+        meshes.read_part(items[i], default_color, "parts[" + std::to_string(i) + "]");
     return mesh;
 }
 

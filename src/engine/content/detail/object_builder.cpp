@@ -27,12 +27,14 @@ void read_layer(YamlReader& reader, const Located& value, GameObject& object) {
             return;
         }
     }
-    reader.error(value.mark, "layer: expected " + list_names(kLayerNames) + ", found " + describe(value.node));
+    reader.error(value.mark,
+                 "layer: expected " + list_names(kLayerNames) + ", found " + describe(value.node));
 }
 
 }  // namespace
 
-ObjectBuilder::PendingFile* ObjectBuilder::open(const ContentFile& file, std::optional<YAML::Node>& document) {
+ObjectBuilder::PendingFile* ObjectBuilder::open(const ContentFile& file,
+                                                std::optional<YAML::Node>& document) {
     PendingFile& pending = pending_.emplace_back();
     pending.reader = std::make_unique<YamlReader>(file.path, report_.errors);
     document = pending.reader->parse(file.text);
@@ -42,7 +44,8 @@ ObjectBuilder::PendingFile* ObjectBuilder::open(const ContentFile& file, std::op
 bool ObjectBuilder::is_duplicate_template(const std::string& name, YamlReader& reader) {
     if (!world_.find_template(name)) return false;
     auto earlier = template_files_.find(name);
-    std::string where = earlier == template_files_.end() ? "made before the content was loaded" : earlier->second;
+    std::string where =
+        earlier == template_files_.end() ? "made before the content was loaded" : earlier->second;
     reader.error(YamlReader::file_start(), "duplicate template name '" + name + "' (also " + where + ")");
     return true;
 }
@@ -80,8 +83,10 @@ void ObjectBuilder::add_scene(const ContentFile& file) {
     const MapEntry* objects = nullptr;
     for (const MapEntry& entry : entries) {
         constexpr std::string_view known[] = {"objects"};
-        if (entry.key == "objects") objects = &entry;
-        else reader.unknown_key(entry, "the scene", known);
+        if (entry.key == "objects")
+            objects = &entry;
+        else
+            reader.unknown_key(entry, "the scene", known);
     }
     if (!objects) {
         reader.error(YamlReader::file_start(), "expected objects: a sequence of the scene's root objects");
@@ -127,9 +132,12 @@ void ObjectBuilder::read_object(PendingFile& file, std::span<const MapEntry> ent
             Vec3 v;
             if (!reader.read_vec3(value, key, v)) continue;
             Transform& t = object.transform();
-            if (key == "position") t.set_local_position(v);
-            else if (key == "rotation") t.set_local_rotation(Quat::euler(v));
-            else t.set_local_scale(v);
+            if (key == "position")
+                t.set_local_position(v);
+            else if (key == "rotation")
+                t.set_local_rotation(Quat::euler(v));
+            else
+                t.set_local_scale(v);
         } else if (key == "components") {
             add_components(file, value, object);
         } else if (key == "children") {
@@ -160,7 +168,8 @@ void ObjectBuilder::add_components(PendingFile& file, const Located& value, Game
             continue;
         }
         if (!type->create) {
-            reader.error(typed->value.mark, "component type '" + type_name + "' is abstract; name a concrete kind of it");
+            reader.error(typed->value.mark,
+                         "component type '" + type_name + "' is abstract; name a concrete kind of it");
             continue;
         }
         Component* component = object.add_component(*type);

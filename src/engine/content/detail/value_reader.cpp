@@ -10,13 +10,18 @@ namespace {
 
 constexpr std::string_view kObjectReferenceKeys[] = {"template", "object", "self"};
 constexpr std::string_view kComponentReferenceKeys[] = {"template", "object", "self", "component", "type"};
-constexpr std::string_view kObjectReferenceForms = "a reference: {template: NAME}, {object: PATH}, {self: PATH} or ~";
+constexpr std::string_view kObjectReferenceForms =
+    "a reference: {template: NAME}, {object: PATH}, {self: PATH} or ~";
 constexpr std::string_view kComponentReferenceForms =
     "a reference: {template: NAME}, {object: PATH}, {self: PATH} or {component: PATH}, each with an optional "
     "type: TYPE, or ~";
 
-std::string_view asset_key(AssetKind kind) { return kind == AssetKind::mesh ? "mesh" : "clip"; }
-std::string_view asset_noun(AssetKind kind) { return kind == AssetKind::mesh ? "mesh" : "audio clip"; }
+std::string_view asset_key(AssetKind kind) {
+    return kind == AssetKind::mesh ? "mesh" : "clip";
+}
+std::string_view asset_noun(AssetKind kind) {
+    return kind == AssetKind::mesh ? "mesh" : "audio clip";
+}
 
 const MapEntry* find_entry(std::span<const MapEntry> entries, std::string_view key) {
     for (const MapEntry& entry : entries) {
@@ -103,27 +108,56 @@ void ValueReader::read_component_fields(const TypeInfo& type, Component& compone
 
 void ValueReader::read(const ValueType& type, void* target, const Located& value, const std::string& what) {
     switch (type.kind) {
-        case ValueKind::boolean: reader_.read_bool(value, what, *static_cast<bool*>(target)); break;
-        case ValueKind::integer: reader_.read_int(value, what, *static_cast<int*>(target)); break;
-        case ValueKind::real: reader_.read_float(value, what, *static_cast<float*>(target)); break;
-        case ValueKind::string: reader_.read_string(value, what, *static_cast<std::string*>(target)); break;
-        case ValueKind::vec2: reader_.read_vec2(value, what, *static_cast<Vec2*>(target)); break;
-        case ValueKind::vec3: reader_.read_vec3(value, what, *static_cast<Vec3*>(target)); break;
-        case ValueKind::color: reader_.read_color(value, what, *static_cast<Color*>(target)); break;
-        case ValueKind::limit: reader_.read_limit(value, what, *static_cast<Limit*>(target)); break;
-        case ValueKind::enumeration: read_enum(type, target, value, what); break;
-        case ValueKind::object_ref: read_object_ref(target, value, what); break;
-        case ValueKind::component_ref: read_component_ref(target, value, what, {&type.ref_target(), {}}); break;
-        case ValueKind::asset: read_asset(type, target, value, what); break;
-        case ValueKind::array: read_array(type, target, value, what); break;
+        case ValueKind::boolean:
+            reader_.read_bool(value, what, *static_cast<bool*>(target));
+            break;
+        case ValueKind::integer:
+            reader_.read_int(value, what, *static_cast<int*>(target));
+            break;
+        case ValueKind::real:
+            reader_.read_float(value, what, *static_cast<float*>(target));
+            break;
+        case ValueKind::string:
+            reader_.read_string(value, what, *static_cast<std::string*>(target));
+            break;
+        case ValueKind::vec2:
+            reader_.read_vec2(value, what, *static_cast<Vec2*>(target));
+            break;
+        case ValueKind::vec3:
+            reader_.read_vec3(value, what, *static_cast<Vec3*>(target));
+            break;
+        case ValueKind::color:
+            reader_.read_color(value, what, *static_cast<Color*>(target));
+            break;
+        case ValueKind::limit:
+            reader_.read_limit(value, what, *static_cast<Limit*>(target));
+            break;
+        case ValueKind::enumeration:
+            read_enum(type, target, value, what);
+            break;
+        case ValueKind::object_ref:
+            read_object_ref(target, value, what);
+            break;
+        case ValueKind::component_ref:
+            read_component_ref(target, value, what, {&type.ref_target(), {}});
+            break;
+        case ValueKind::asset:
+            read_asset(type, target, value, what);
+            break;
+        case ValueKind::array:
+            read_array(type, target, value, what);
+            break;
         case ValueKind::record:
-            if (&type == value_type_of<UiAction>()) read_ui_action(type, target, value, what);
-            else read_record(type, target, value, what);
+            if (&type == value_type_of<UiAction>())
+                read_ui_action(type, target, value, what);
+            else
+                read_record(type, target, value, what);
             break;
     }
 }
 
-void ValueReader::read_enum(const ValueType& type, void* target, const Located& value, const std::string& what) {
+void ValueReader::read_enum(const ValueType& type, void* target, const Located& value,
+                            const std::string& what) {
     if (value.node.IsScalar()) {
         for (const EnumEntry& entry : type.enumerators) {
             if (entry.name == value.node.Scalar()) {
@@ -137,7 +171,8 @@ void ValueReader::read_enum(const ValueType& type, void* target, const Located& 
     reader_.error(value.mark, what + ": expected " + list_names(names) + ", found " + describe(value.node));
 }
 
-void ValueReader::read_array(const ValueType& type, void* target, const Located& value, const std::string& what) {
+void ValueReader::read_array(const ValueType& type, void* target, const Located& value,
+                             const std::string& what) {
     std::vector<Located> items;
     if (!reader_.items(value, what, items)) return;
     const ValueType& element = *type.element();
@@ -147,7 +182,8 @@ void ValueReader::read_array(const ValueType& type, void* target, const Located&
     }
 }
 
-void ValueReader::read_record(const ValueType& type, void* target, const Located& value, const std::string& what) {
+void ValueReader::read_record(const ValueType& type, void* target, const Located& value,
+                              const std::string& what) {
     std::vector<MapEntry> entries;
     if (!reader_.entries(value, what, entries)) return;
     std::span<const Field> fields = type.record_fields();
@@ -180,7 +216,8 @@ void ValueReader::read_ui_action(const ValueType& type, void* target, const Loca
     const MapEntry* operation_entry = find_entry(entries, "operation");
     if (!operation_entry) {
         reader_.error(value.mark, what + ": expected operation: NAME, the operation to call");
-    } else if (reader_.read_string(operation_entry->value, what + ".operation", operation) && operation.empty()) {
+    } else if (reader_.read_string(operation_entry->value, what + ".operation", operation) &&
+               operation.empty()) {
         reader_.error(operation_entry->value.mark, what + ".operation: expected the name of an operation");
     }
     const MapEntry* target_entry = find_entry(entries, "target");
@@ -193,7 +230,8 @@ void ValueReader::read_ui_action(const ValueType& type, void* target, const Loca
                        {&Component::static_type(), operation});
 }
 
-void ValueReader::read_asset(const ValueType& type, void* target, const Located& value, const std::string& what) {
+void ValueReader::read_asset(const ValueType& type, void* target, const Located& value,
+                             const std::string& what) {
     std::string_view key = asset_key(type.asset_kind);
     if (value.node.IsNull()) {
         type.set_asset(target, nullptr);
@@ -242,7 +280,8 @@ void ValueReader::read_component_ref(void* target, const Located& value, const s
     if (!component) {
         std::string owner = "'" + object->path() + "'";
         if (wanted.operation.empty()) {
-            reader_.error(ref.mark, what + ": " + owner + " has no component of type " + std::string(wanted.type->name));
+            reader_.error(ref.mark, what + ": " + owner + " has no component of type " +
+                                        std::string(wanted.type->name));
         } else {
             reader_.error(ref.mark, what + ": " + owner + " has no component with the operation '" +
                                         std::string(wanted.operation) + "'");
@@ -279,13 +318,15 @@ bool ValueReader::parse_reference(const Located& value, const std::string& what,
                                   Reference& out) {
     std::string_view forms = takes_type ? kComponentReferenceForms : kObjectReferenceForms;
     if (!value.node.IsMap()) {
-        reader_.error(value.mark, what + ": expected " + std::string(forms) + ", found " + describe(value.node));
+        reader_.error(value.mark,
+                      what + ": expected " + std::string(forms) + ", found " + describe(value.node));
         return false;
     }
     std::vector<MapEntry> entries;
     reader_.entries(value, what, entries);
-    std::span<const std::string_view> known = takes_type ? std::span<const std::string_view>(kComponentReferenceKeys)
-                                                         : std::span<const std::string_view>(kObjectReferenceKeys);
+    std::span<const std::string_view> known = takes_type
+                                                  ? std::span<const std::string_view>(kComponentReferenceKeys)
+                                                  : std::span<const std::string_view>(kObjectReferenceKeys);
     bool ok = true;
     for (const MapEntry& entry : entries) {
         if (std::find(known.begin(), known.end(), entry.key) == known.end()) {
@@ -307,7 +348,8 @@ bool ValueReader::parse_reference(const Located& value, const std::string& what,
         }
     }
     if (ok && out.kind.empty()) {
-        reader_.error(value.mark, what + ": expected " + std::string(forms) + ", found " + describe(value.node));
+        reader_.error(value.mark,
+                      what + ": expected " + std::string(forms) + ", found " + describe(value.node));
         return false;
     }
     return ok;
@@ -321,15 +363,17 @@ GameObject* ValueReader::resolve(const Reference& ref, const std::string& what) 
     }
     if (ref.kind == "self") {
         if (!template_root_) {
-            reader_.error(ref.mark, what + ": {self: PATH} refers inside a template; in the scene use {object: PATH}");
+            reader_.error(ref.mark,
+                          what + ": {self: PATH} refers inside a template; in the scene use {object: PATH}");
             return nullptr;
         }
         if (ref.path == ".") return const_cast<GameObject*>(template_root_);
         return resolve_path(const_cast<GameObject*>(template_root_), ref.path, ref, what);
     }
     if (template_root_) {
-        reader_.error(ref.mark, what + ": a template cannot refer to scene objects; use {self: PATH} for an "
-                                       "object of this template or {template: NAME}");
+        reader_.error(ref.mark, what +
+                                    ": a template cannot refer to scene objects; use {self: PATH} for an "
+                                    "object of this template or {template: NAME}");
         return nullptr;
     }
     return resolve_scene_path(ref, what);
@@ -341,8 +385,10 @@ GameObject* ValueReader::resolve_path(GameObject* start, std::string_view path, 
     if (GameObject* found = walk(start, path, failed)) return found;
     std::string where = template_root_ ? "in template '" + template_root_->name() + "'" : "in the scene";
     std::string message = what + ": no object '" + ref.path + "' " + where;
-    if (failed.missing.empty()) message += " (an empty name in the path)";
-    else message += " ('" + failed.reached->path() + "' has no child '" + std::string(failed.missing) + "')";
+    if (failed.missing.empty())
+        message += " (an empty name in the path)";
+    else
+        message += " ('" + failed.reached->path() + "' has no child '" + std::string(failed.missing) + "')";
     reader_.error(ref.mark, message);
     return nullptr;
 }

@@ -9,7 +9,9 @@ namespace {
 
 constexpr size_t kLongestShownScalar = 40;
 
-bool is_plain(const YAML::Node& node) { return node.Tag() != "!"; }
+bool is_plain(const YAML::Node& node) {
+    return node.Tag() != "!";
+}
 
 YAML::Mark mark_or(const YAML::Node& node, const YAML::Mark& fallback) {
     YAML::Mark mark = node.Mark();
@@ -48,7 +50,8 @@ bool parse_hex_color(std::string_view text, Color& out) {
 
 std::string describe(const YAML::Node& node) {
     switch (node.Type()) {
-        case YAML::NodeType::Map: return "a map";
+        case YAML::NodeType::Map:
+            return "a map";
         case YAML::NodeType::Sequence: {
             size_t count = node.size();
             return "a sequence of " + std::to_string(count) + (count == 1 ? " item" : " items");
@@ -58,7 +61,8 @@ std::string describe(const YAML::Node& node) {
             if (text.size() > kLongestShownScalar) text = text.substr(0, kLongestShownScalar) + "...";
             return is_plain(node) ? "'" + text + "'" : "\"" + text + "\"";
         }
-        default: return "nothing";
+        default:
+            return "nothing";
     }
 }
 
@@ -119,7 +123,8 @@ bool YamlReader::items(const Located& value, std::string_view what, std::vector<
     return true;
 }
 
-void YamlReader::unknown_key(const MapEntry& entry, std::string_view owner, std::span<const std::string_view> known) {
+void YamlReader::unknown_key(const MapEntry& entry, std::string_view owner,
+                             std::span<const std::string_view> known) {
     std::string message = "unknown key '" + entry.key + "' of " + std::string(owner);
     if (!known.empty()) message += "; expected " + list_names(known);
     error(entry.key_mark, message);
@@ -179,8 +184,8 @@ bool YamlReader::read_string(const Located& value, std::string_view what, std::s
     return expected(value, what, "a string (write \"\" for an empty one)");
 }
 
-bool YamlReader::read_floats(const Located& value, std::string_view what, std::span<float> out, size_t min_count,
-                             std::string_view expectation) {
+bool YamlReader::read_floats(const Located& value, std::string_view what, std::span<float> out,
+                             size_t min_count, std::string_view expectation) {
     if (!value.node.IsSequence() || value.node.size() < min_count || value.node.size() > out.size()) {
         return expected(value, what, expectation);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Reading one content file: parsing, map entries with their places, and the plain values every content file
 // shares (booleans, numbers, strings, vectors, colours, limits). Each fault becomes a ContentError with the
-// place of the offending node and what was expected there; the readers return false and leave the value alone.
+// place of the offending node and what was expected there; the readers return false and leave the value
+// alone.
 
 #include <yaml-cpp/yaml.h>
 
@@ -36,7 +37,8 @@ std::string list_names(std::span<const std::string_view> names);
 
 class YamlReader {
 public:
-    YamlReader(std::string file, std::vector<ContentError>& errors) : file_(std::move(file)), errors_(&errors) {}
+    YamlReader(std::string file, std::vector<ContentError>& errors)
+        : file_(std::move(file)), errors_(&errors) {}
 
     const std::string& file() const { return file_; }
     void error(const YAML::Mark& mark, std::string message);
