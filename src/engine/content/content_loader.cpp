@@ -63,6 +63,20 @@ void load_meshes(World& world, const std::vector<ContentFile>& files, ContentRep
     }
 }
 
+/// The scene's objects wake together, once every reference between them is set.
+void build_scene(World& world, const ContentFile& scene, content_detail::ObjectBuilder& builder) {
+    world.begin_construction();
+    builder.add_scene(scene);
+    builder.set_fields();
+    world.end_construction();
+}
+
+void sort_by_place(std::vector<ContentError>& errors) {
+    std::stable_sort(errors.begin(), errors.end(), [](const ContentError& a, const ContentError& b) {
+        return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
+    });
+}
+
 }  // namespace
 
 ContentFiles read_content_files(const ContentOptions& options) {
@@ -86,16 +100,16 @@ ContentReport load_content(World& world, const ContentFiles& files) {
     content_detail::ObjectBuilder builder(world, report);
     for (const ContentFile& file : files.templates) builder.add_template(file);
     builder.set_fields();
-    if (files.scene) {
-        world.begin_construction();
-        builder.add_scene(*files.scene);
-        builder.set_fields();
-        world.end_construction();
-    }
-    std::stable_sort(report.errors.begin(), report.errors.end(),
-                     [](const ContentError& a, const ContentError& b) {
-                         return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
-                     });
+    if (files.scene) build_scene(world, *files.scene, builder);
+    sort_by_place(report.errors);
+    return report;
+}
+
+ContentReport load_scene_content(World& world, const ContentFile& scene) {
+    ContentReport report;
+    content_detail::ObjectBuilder builder(world, report);
+    build_scene(world, scene, builder);
+    sort_by_place(report.errors);
     return report;
 }
 

@@ -47,5 +47,8 @@ ContentFiles read_content_files(const ContentOptions& options);
 ContentReport load_content(World& world, const ContentFiles& files);
 /// Reads and loads a content folder.
 ContentReport load_content(World& world, const ContentOptions& options);
+/// Builds only the scene of `scene`, over the templates and meshes already loaded: for a scene loaded again
+/// (inside World::load_scene) or another scene file.
+ContentReport load_scene_content(World& world, const ContentFile& scene);
 
 }  // namespace astral

@@ -51,6 +51,8 @@ struct BadContent {
 const BadContent kBadContent[] = {
     {"malformed YAML", PROBE, "components: [\n  {type: Gun\n", 3, 1,
      "malformed YAML: end of map flow not found"},
+    {"two documents in one file", PROBE, "tag: a\n---\ntag: b\n", 3, 1,
+     "expected one YAML document in the file, found 2"},
     {"unknown component type", PROBE, "components:\n  - type: Gunn\n", 2, 11,
      "unknown component type 'Gunn'"},
     {"abstract component type", PROBE, "components:\n  - type: Armament\n", 2, 11,

@@ -159,6 +159,18 @@ TEST(ContentLoaderTest, CopyOfALoadedTemplateRefersToItsOwnParts) {
     EXPECT_EQ(copy.transform().local_scale(), (Vec3{2, 2, 2}));
 }
 
+TEST(ContentLoaderTest, TheSceneCanBeBuiltAgainOverTheLoadedTemplates) {
+    ContentFiles files = read_content_files(kFleet);
+    LoadedWorld loaded(files);
+    World& world = loaded.world;
+    ContentReport again;
+    world.load_scene([&](World& w) { again = load_scene_content(w, *files.scene); });
+    world.frame(0.02f);
+    EXPECT_TRUE(again.ok()) << errors_of(again);
+    EXPECT_EQ(again.objects, 5);
+    expect_fleet(world);
+}
+
 TEST(ContentLoaderTest, ADumpIsTheContentFormat) {
     LoadedWorld loaded(read_content_files(kFleet));
     EXPECT_EQ(dump_template(loaded.world, "bolt"),

@@ -13,13 +13,6 @@ constexpr std::string_view kObjectKeys[] = {"name",     "tag",   "active",     "
 constexpr std::string_view kLayerNames[] = {"Default", "IgnoreRaycast"};
 constexpr Layer kLayers[] = {Layer::Default, Layer::IgnoreRaycast};
 
-const MapEntry* find_entry(std::span<const MapEntry> entries, std::string_view key) {
-    for (const MapEntry& entry : entries) {
-        if (entry.key == key) return &entry;
-    }
-    return nullptr;
-}
-
 void read_layer(YamlReader& reader, const Located& value, GameObject& object) {
     for (size_t i = 0; i < std::size(kLayerNames); ++i) {
         if (value.node.IsScalar() && value.node.Scalar() == kLayerNames[i]) {

@@ -36,7 +36,7 @@ private:
     };
     struct PendingFile {
         std::unique_ptr<YamlReader> reader;
-        const GameObject* template_root = nullptr;
+        GameObject* template_root = nullptr;
         std::vector<PendingComponent> components;
     };
 

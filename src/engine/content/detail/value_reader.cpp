@@ -1,5 +1,7 @@
 #include "engine/content/detail/value_reader.h"
 
+#include <algorithm>
+#include <cassert>
 #include <optional>
 
 #include "engine/core/world.h"
@@ -21,13 +23,6 @@ std::string_view asset_key(AssetKind kind) {
 }
 std::string_view asset_noun(AssetKind kind) {
     return kind == AssetKind::mesh ? "mesh" : "audio clip";
-}
-
-const MapEntry* find_entry(std::span<const MapEntry> entries, std::string_view key) {
-    for (const MapEntry& entry : entries) {
-        if (entry.key == key) return &entry;
-    }
-    return nullptr;
 }
 
 const Field& record_field(const ValueType& type, std::string_view name) {
@@ -367,8 +362,8 @@ GameObject* ValueReader::resolve(const Reference& ref, const std::string& what) 
                           what + ": {self: PATH} refers inside a template; in the scene use {object: PATH}");
             return nullptr;
         }
-        if (ref.path == ".") return const_cast<GameObject*>(template_root_);
-        return resolve_path(const_cast<GameObject*>(template_root_), ref.path, ref, what);
+        if (ref.path == ".") return template_root_;
+        return resolve_path(template_root_, ref.path, ref, what);
     }
     if (template_root_) {
         reader_.error(ref.mark, what +
@@ -401,9 +396,9 @@ GameObject* ValueReader::resolve_scene_path(const Reference& ref, const std::str
     GameObject* first = nullptr;
     for (GameObject* root : world_.roots()) {  // roots may share a name: the first with the whole path wins
         if (root->name() != root_name) continue;
+        if (slash == std::string_view::npos) return root;
         if (!first) first = root;
         PathStep failed;
-        if (rest.empty() && slash == std::string_view::npos) return root;
         if (GameObject* found = walk(root, rest, failed)) return found;
     }
     if (!first) {

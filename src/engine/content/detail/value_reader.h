@@ -20,7 +20,7 @@ namespace astral::content_detail {
 class ValueReader {
 public:
     /// `template_root`: the template whose fields are read ({self:} paths start there); null in the scene.
-    ValueReader(YamlReader& reader, World& world, const GameObject* template_root)
+    ValueReader(YamlReader& reader, World& world, GameObject* template_root)
         : reader_(reader), world_(world), template_root_(template_root) {}
 
     /// Sets every field named in `entries` (the entry `type` excepted) on a component of `type`.
@@ -54,7 +54,7 @@ private:
 
     YamlReader& reader_;
     World& world_;
-    const GameObject* template_root_;
+    GameObject* template_root_;
 };
 
 }  // namespace astral::content_detail

@@ -66,6 +66,13 @@ std::string describe(const YAML::Node& node) {
     }
 }
 
+const MapEntry* find_entry(std::span<const MapEntry> entries, std::string_view key) {
+    for (const MapEntry& entry : entries) {
+        if (entry.key == key) return &entry;
+    }
+    return nullptr;
+}
+
 std::string list_names(std::span<const std::string_view> names) {
     std::string out;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -88,12 +95,19 @@ YAML::Mark YamlReader::file_start() {
 }
 
 std::optional<YAML::Node> YamlReader::parse(const std::string& text) {
+    std::vector<YAML::Node> documents;
     try {
-        return YAML::Load(text);
+        documents = YAML::LoadAll(text);
     } catch (const YAML::Exception& e) {
         error(e.mark, "malformed YAML: " + e.msg);
         return std::nullopt;
     }
+    if (documents.size() > 1) {
+        error(documents[1].Mark(),
+              "expected one YAML document in the file, found " + std::to_string(documents.size()));
+        return std::nullopt;
+    }
+    return documents.empty() ? YAML::Node() : documents.front();
 }
 
 bool YamlReader::expected(const Located& value, std::string_view what, std::string_view expectation) {

@@ -32,6 +32,8 @@ struct MapEntry {
 
 /// "a map", "a sequence", "nothing" or the quoted scalar: what was found instead of what was expected.
 std::string describe(const YAML::Node& node);
+/// The entry with `key`, or null.
+const MapEntry* find_entry(std::span<const MapEntry> entries, std::string_view key);
 /// "a, b or c".
 std::string list_names(std::span<const std::string_view> names);
 
@@ -44,7 +46,7 @@ public:
     void error(const YAML::Mark& mark, std::string message);
     size_t error_count() const { return errors_->size(); }
 
-    /// The document of `text`, or nullopt after an error for malformed YAML.
+    /// The one document of `text`, or nullopt after an error for malformed YAML or more than one document.
     std::optional<YAML::Node> parse(const std::string& text);
     /// The place of the start of the file, for faults of a whole file.
     static YAML::Mark file_start();
