@@ -152,6 +152,8 @@ const BadContent kBadContent[] = {
      "parts:\n  - shape: triangles\n    vertices: [[0, 0, 0], [1, 0, 0], [0, 0, 1]]\n    triangles: [[0, 1, "
      "3]]\n",
      4, 24, "parts[0].triangles[0][2]: expected an integer from 0 to 2, found '3'"},
+    {"triangles without vertices", "meshes/probe.yaml", "parts:\n  - shape: triangles\n", 2, 5,
+     "parts[0]: expected vertices: [[x, y, z], ...] and triangles: [[a, b, c], ...]"},
     {"duplicate mesh in a subfolder", "meshes/rocks/hull.yaml", "parts: []\n", 1, 1,
      "duplicate mesh name 'hull' (also meshes/hull.yaml)"},
 };

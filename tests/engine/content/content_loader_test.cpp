@@ -114,6 +114,17 @@ TEST(ContentLoaderTest, LoadsEveryKindOfValueFromTheFiles) {
     EXPECT_EQ(loaded.report.templates, 3);
     EXPECT_EQ(loaded.report.objects, 5);
     expect_fleet(loaded.world);
+
+    const Mesh& hull = *loaded.world.assets().find<Mesh>("hull");
+    EXPECT_EQ(hull.triangles.size(), 8u + 2 * 12) << "a wedge and a box with its mirror image";
+    float min_x = 0, max_x = 0;
+    for (Vec3 v : hull.vertices) {
+        min_x = std::min(min_x, v.x);
+        max_x = std::max(max_x, v.x);
+    }
+    EXPECT_FLOAT_EQ(min_x, -1.4f);
+    EXPECT_FLOAT_EQ(max_x, 1.4f);
+    EXPECT_EQ(hull.triangles.front().color, (Color{128 / 255.0f, 144 / 255.0f, 160 / 255.0f, 1}));
 }
 
 TEST(ContentLoaderTest, LoadDumpLoadGivesTheSameResult) {

@@ -52,6 +52,12 @@ public:
     void read_part(const Located& value, Color default_color, const std::string& what);
 
 private:
+    bool read_shape(const Located& value, std::span<const MapEntry> entries, const std::string& what,
+                    std::string& shape);
+    bool read_keys(std::span<const MapEntry> entries, PartValues& part, PartPlacement& placement,
+                   const std::string& what);
+    /// Whether the part has what its shape needs.
+    bool is_complete(const PartValues& part, const YAML::Mark& mark, const std::string& what);
     bool read_placement(const MapEntry& entry, PartPlacement& placement, const std::string& what);
     bool read_shape_value(const MapEntry& entry, PartValues& part, const std::string& what);
     bool read_triangles(const Located& value, size_t vertex_count, PartValues& part, const std::string& what);
@@ -179,60 +185,73 @@ bool MeshReader::build(const PartValues& part, const std::string& what) {
     return true;
 }
 
-void MeshReader::read_part(const Located& value, Color default_color, const std::string& what) {
-    std::vector<MapEntry> entries;
-    if (!reader_.entries(value, what, entries)) return;
-    PartValues part;
-    const MapEntry* shape_entry = nullptr;
-    for (const MapEntry& entry : entries) {
-        if (entry.key == "shape") shape_entry = &entry;
-    }
-    if (!shape_entry) {
+bool MeshReader::read_shape(const Located& value, std::span<const MapEntry> entries, const std::string& what,
+                            std::string& shape) {
+    const MapEntry* entry = find_entry(entries, "shape");
+    if (!entry) {
         reader_.error(value.mark, what + ": expected shape: " + list_names(kShapes));
-        return;
+        return false;
     }
-    bool ok = reader_.read_string(shape_entry->value, what + ".shape", part.shape);
-    if (ok && std::find(std::begin(kShapes), std::end(kShapes), part.shape) == std::end(kShapes)) {
-        reader_.error(shape_entry->value.mark, what + ".shape: expected " + list_names(kShapes) + ", found " +
-                                                   describe(shape_entry->value.node));
-        return;
-    }
-    if (!ok) return;
-    std::vector<std::string_view> extra = shape_keys(part.shape);
-    PartPlacement placement;
-    placement.color = default_color;
-    const MapEntry* triangles = nullptr;
+    if (!reader_.read_string(entry->value, what + ".shape", shape)) return false;
+    if (std::find(std::begin(kShapes), std::end(kShapes), shape) != std::end(kShapes)) return true;
+    reader_.error(entry->value.mark, what + ".shape: expected " + list_names(kShapes) + ", found " +
+                                         describe(entry->value.node));
+    return false;
+}
+
+bool MeshReader::read_keys(std::span<const MapEntry> entries, PartValues& part, PartPlacement& placement,
+                           const std::string& what) {
+    std::vector<std::string_view> own = shape_keys(part.shape);
+    bool ok = true;
+    const MapEntry* triangles = nullptr;  // read last: its indices are checked against the vertices
     for (const MapEntry& entry : entries) {
         bool common = std::find(std::begin(kPartKeys), std::end(kPartKeys), entry.key) != std::end(kPartKeys);
-        bool own = std::find(extra.begin(), extra.end(), entry.key) != extra.end();
         if (entry.key == "shape") continue;
         if (common) {
             ok = read_placement(entry, placement, what) && ok;
-        } else if (entry.key == "triangles") {
-            triangles = &entry;
-        } else if (own) {
-            ok = read_shape_value(entry, part, what) && ok;
-        } else {
+        } else if (std::find(own.begin(), own.end(), entry.key) == own.end()) {
             std::vector<std::string_view> known(std::begin(kPartKeys), std::end(kPartKeys));
-            known.insert(known.end(), extra.begin(), extra.end());
+            known.insert(known.end(), own.begin(), own.end());
             reader_.unknown_key(entry, "a " + part.shape + " part", known);
             ok = false;
+        } else if (entry.key == "triangles") {
+            triangles = &entry;
+        } else {
+            ok = read_shape_value(entry, part, what) && ok;
         }
     }
     if (triangles)
         ok = read_triangles(triangles->value, part.vertices.size(), part, what + ".triangles") && ok;
-    if (part.shape == "triangles" && ok && !part.colors.empty() &&
-        part.colors.size() != part.triangles.size()) {
-        reader_.error(value.mark, what + ".colors: expected one colour per triangle (" +
-                                      std::to_string(part.triangles.size()) + "), found " +
-                                      std::to_string(part.colors.size()));
-        ok = false;
-    }
+    return ok;
+}
+
+bool MeshReader::is_complete(const PartValues& part, const YAML::Mark& mark, const std::string& what) {
     if (part.shape == "polygon" && part.points.empty()) {
-        reader_.error(value.mark, what + ": expected points: [[x, z], ...], the polygon's corners");
-        ok = false;
+        reader_.error(mark, what + ": expected points: [[x, z], ...], the polygon's corners");
+        return false;
     }
-    if (!ok) return;
+    if (part.shape != "triangles") return true;
+    if (part.triangles.empty()) {
+        reader_.error(mark, what + ": expected vertices: [[x, y, z], ...] and triangles: [[a, b, c], ...]");
+        return false;
+    }
+    if (!part.colors.empty() && part.colors.size() != part.triangles.size()) {
+        reader_.error(mark, what + ".colors: expected one colour per triangle (" +
+                                std::to_string(part.triangles.size()) + "), found " +
+                                std::to_string(part.colors.size()));
+        return false;
+    }
+    return true;
+}
+
+void MeshReader::read_part(const Located& value, Color default_color, const std::string& what) {
+    std::vector<MapEntry> entries;
+    PartValues part;
+    if (!reader_.entries(value, what, entries) || !read_shape(value, entries, what, part.shape)) return;
+    PartPlacement placement;
+    placement.color = default_color;
+    bool ok = read_keys(entries, part, placement, what);
+    if (!ok || !is_complete(part, value.mark, what)) return;
     Vec3 mirror = placement.mirror;  // a mirrored part comes twice: as written and mirrored
     placement.mirror = {1, 1, 1};
     builder_.set_placement(placement);
