@@ -233,12 +233,12 @@ void ValueReader::read_asset(const ValueType& type, void* target, const Located&
         return;
     }
     std::vector<MapEntry> entries;
-    std::string form = "{" + std::string(key) + ": NAME} or ~";
-    if (!value.node.IsMap() || value.node.size() != 1 || !value.node[std::string(key)]) {
-        reader_.error(value.mark, what + ": expected " + form + ", found " + describe(value.node));
+    if (value.node.IsMap()) reader_.entries(value, what, entries);
+    if (entries.size() != 1 || entries.front().key != key) {
+        reader_.error(value.mark, what + ": expected {" + std::string(key) + ": NAME} or ~, found " +
+                                      describe(value.node));
         return;
     }
-    reader_.entries(value, what, entries);
     std::string name;
     if (!reader_.read_string(entries.front().value, what, name)) return;
     const Asset* asset = world_.assets().find(type.asset_kind, name);
