@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <thread>
 
 #include "submissions.h"
 
@@ -152,9 +153,27 @@ std::string ScoreService::url() const {
     return (https ? "https://" : "http://") + host + ":" + std::to_string(port_);
 }
 
-bool ScoreService::serve() { return http_->listen_after_bind(); }
+bool ScoreService::serve() {
+    {
+        std::lock_guard lock(state_mutex_);
+        if (stop_requested_) return true;
+        serving_ = true;
+    }
+    bool served = http_->listen_after_bind();
+    serving_ = false;
+    return served;
+}
 
-void ScoreService::stop() { http_->stop(); }
+void ScoreService::stop() {
+    {
+        std::lock_guard lock(state_mutex_);
+        stop_requested_ = true;
+    }
+    // The HTTP library ignores a stop that comes before its accept loop runs: wait for the loop to start
+    // (or to have ended).
+    while (serving_ && !http_->is_running()) std::this_thread::yield();
+    http_->stop();
+}
 
 void ScoreService::submit_player_data(const httplib::Request& request, httplib::Response& response) {
     std::int64_t now = config_.clock();

@@ -6,9 +6,11 @@
 // Bodies over MAX_BODY_BYTES are refused, game reports are limited per client address, every request is
 // logged without its body.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "clock.h"
@@ -54,7 +56,8 @@ public:
 
     /// Serves requests on a pool of `threads` until `stop`; false when the listening socket failed.
     bool serve();
-    /// Thread-safe: stops accepting, lets requests under way finish, and makes `serve` return.
+    /// Thread-safe, also before `serve` has begun (it then returns at once): stops accepting, lets requests
+    /// under way finish, and makes `serve` return. The service does not start again.
     void stop();
 
 private:
@@ -73,6 +76,9 @@ private:
     RateLimiter report_limiter_;
     std::unique_ptr<httplib::Server> http_;
     int port_ = 0;
+    std::mutex state_mutex_;
+    bool stop_requested_ = false;
+    std::atomic<bool> serving_{false};
 };
 
 }  // namespace astral::scores
