@@ -104,6 +104,8 @@ bool ScoreService::listen(std::string& error) {
     http_->set_payload_max_length(MAX_BODY_BYTES);
     http_->set_keep_alive_timeout(KEEP_ALIVE_TIMEOUT_S);
     http_->set_keep_alive_max_count(KEEP_ALIVE_MAX_REQUESTS);
+    // Headers and body go out in separate writes; without this, Nagle and delayed ACKs add 40 ms to each reply.
+    http_->set_tcp_nodelay(true);
     http_->set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     install_routes();
     install_hooks();

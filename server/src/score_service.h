@@ -35,7 +35,7 @@ struct ServiceConfig {
     int port = 0;  ///< 0: any free port, see ScoreService::port()
     int table_size = 10;
     std::size_t reports_per_minute = 60;  ///< per client address
-    std::size_t threads = 16;
+    std::size_t threads = 32;  ///< each open keep-alive connection holds one
     std::string cert_file;  ///< with key_file: serve HTTPS
     std::string key_file;
     Clock clock = system_clock();

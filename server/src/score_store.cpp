@@ -6,6 +6,7 @@ namespace astral::scores {
 namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 5000;
+constexpr std::chrono::milliseconds CHECKPOINT_INTERVAL{1000};
 
 // Each entry brings the schema from version i to i + 1. Entries are only ever appended.
 constexpr std::array<std::string_view, 1> MIGRATIONS = {
@@ -69,8 +70,8 @@ bool use_write_ahead_log(SqliteConnection& db, std::string& error) {
     }
     statement.reset();
     // In WAL mode NORMAL keeps every committed game through a crash of the server; only a power loss can
-    // drop the last commits.
-    return db.execute("PRAGMA synchronous = NORMAL", error);
+    // drop the last commits. Checkpoints are left to the WalCheckpointer.
+    return db.execute("PRAGMA synchronous = NORMAL", error) && db.execute("PRAGMA wal_autocheckpoint = 0", error);
 }
 
 }  // namespace
@@ -85,7 +86,8 @@ std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& path, int table_
         return nullptr;
     }
     std::unique_ptr<ScoreStore> store(new ScoreStore(std::move(db), table_size));
-    if (!store->prepare_statements(failure)) {
+    if (!store->prepare_statements(failure) ||
+        !(store->checkpointer_ = WalCheckpointer::start(path, CHECKPOINT_INTERVAL, failure))) {
         error = "database '" + path + "': " + failure;
         return nullptr;
     }

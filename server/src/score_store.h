@@ -4,8 +4,8 @@
 // Design note: one connection behind a mutex. Every operation is a few index look-ups, so serialising them
 // costs far less than the HTTP work around them, and it keeps each report's rank and insert atomic. The file
 // is in WAL mode with a busy time-out, so another process (a backup, the sqlite3 shell) can read or write it
-// while the server runs. The schema carries its version in `PRAGMA user_version` and is brought up to date
-// at open, inside one transaction.
+// while the server runs; a WalCheckpointer keeps the log short. The schema carries its version in
+// `PRAGMA user_version` and is brought up to date at open, inside one transaction.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +17,7 @@
 
 #include "sqlite_handle.h"
 #include "submissions.h"
+#include "wal_checkpointer.h"
 
 namespace astral::scores {
 
@@ -66,6 +67,7 @@ private:
     int table_size_;
     SqliteStatement begin_, commit_, rollback_;
     SqliteStatement count_at_least_, insert_game_, top_games_, attach_name_, find_game_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 
 }  // namespace astral::scores

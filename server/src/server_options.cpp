@@ -81,7 +81,7 @@ std::string server_usage() {
            "  --table-size N           rows in the highscore table (default 10)\n"
            "  --cert FILE --key FILE   serve HTTPS with this PEM certificate and private key\n"
            "  --reports-per-minute N   game reports accepted per client address (default 60)\n"
-           "  --threads N              request threads (default 16)\n"
+           "  --threads N              request threads, one per open connection (default 32)\n"
            "  --help                   this text\n";
 }
 
