@@ -7,26 +7,36 @@ namespace {
 
 constexpr char32_t INVALID = 0xFFFFFFFF;
 
+/// The multi-byte forms: lead-byte mask and pattern, the value bits it carries, its continuation bytes and
+/// the smallest value it may encode (anything below is an overlong form).
+struct Utf8Form {
+    std::uint8_t mask, pattern, value_bits;
+    int continuation_bytes;
+    char32_t smallest;
+};
+constexpr Utf8Form UTF8_FORMS[] = {
+    {0xE0, 0xC0, 0x1F, 1, 0x80},
+    {0xF0, 0xE0, 0x0F, 2, 0x800},
+    {0xF8, 0xF0, 0x07, 3, 0x10000},
+};
+
 /// Decodes one UTF-8 sequence at `at` and moves past it; INVALID for overlong forms, surrogates,
 /// values past U+10FFFF and truncated or malformed sequences.
 char32_t next_code_point(std::string_view text, std::size_t& at) {
     auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     std::uint8_t lead = byte(at++);
     if (lead < 0x80) return lead;
-    int extra = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) extra = 1, value = lead & 0x1F, smallest = 0x80;
-    else if ((lead & 0xF0) == 0xE0) extra = 2, value = lead & 0x0F, smallest = 0x800;
-    else if ((lead & 0xF8) == 0xF0) extra = 3, value = lead & 0x07, smallest = 0x10000;
-    else return INVALID;
-    for (int i = 0; i < extra; ++i, ++at) {
-        if (at >= text.size() || (byte(at) & 0xC0) != 0x80) return INVALID;
-        value = (value << 6) | (byte(at) & 0x3F);
+    for (const Utf8Form& form : UTF8_FORMS) {
+        if ((lead & form.mask) != form.pattern) continue;
+        char32_t value = lead & form.value_bits;
+        for (int i = 0; i < form.continuation_bytes; ++i, ++at) {
+            if (at >= text.size() || (byte(at) & 0xC0) != 0x80) return INVALID;
+            value = (value << 6) | (byte(at) & 0x3F);
+        }
+        bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+        return value < form.smallest || surrogate || value > 0x10FFFF ? INVALID : value;
     }
-    bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (value < smallest || surrogate || value > 0x10FFFF) return INVALID;
-    return value;
+    return INVALID;
 }
 
 bool is_control_or_separator(char32_t c) {

@@ -14,7 +14,8 @@ namespace astral::scores {
 
 struct Admission {
     bool allowed = true;
-    std::int64_t retry_after_ms = 0;  ///< when refused: time until the oldest counted attempt leaves the window
+    std::int64_t retry_after_ms =
+        0;  ///< when refused: time until the oldest counted attempt leaves the window
 };
 
 class RateLimiter {

@@ -40,8 +40,8 @@ LogSink stderr_log_sink() {
     return [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 }
 
-std::string format_request_line(std::int64_t now_ms, std::string_view method, std::string_view path, int status,
-                                double duration_ms) {
+std::string format_request_line(std::int64_t now_ms, std::string_view method, std::string_view path,
+                                int status, double duration_ms) {
     char tail[48];
     std::snprintf(tail, sizeof tail, " %d %.2fms", status, duration_ms);
     return utc_timestamp(now_ms) + " " + escaped(method) + " " + escaped(path) + tail;

@@ -1,6 +1,7 @@
 #pragma once
 // One line per request: when, method, path, status and how long it took. Bodies and queries (which carry
-// player names) are never logged, and bytes a client could use to forge lines or drive a terminal are escaped.
+// player names) are never logged, and bytes a client could use to forge lines or drive a terminal are
+// escaped.
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +17,7 @@ using LogSink = std::function<void(const std::string& line)>;
 LogSink stderr_log_sink();
 
 /// "2024-05-01T10:00:00.123Z GET /GetHighscore.php 200 0.42ms"
-std::string format_request_line(std::int64_t now_ms, std::string_view method, std::string_view path, int status,
-                                double duration_ms);
+std::string format_request_line(std::int64_t now_ms, std::string_view method, std::string_view path,
+                                int status, double duration_ms);
 
 }  // namespace astral::scores

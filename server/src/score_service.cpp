@@ -40,21 +40,31 @@ std::string table_text(const std::vector<TableRow>& rows) {
 
 const char* name_refusal(NameOutcome outcome) {
     switch (outcome) {
-        case NameOutcome::unknown_game: return "no game with that id";
-        case NameOutcome::not_in_table: return "that game did not make the table";
-        case NameOutcome::already_named: return "that game already has a name";
-        case NameOutcome::window_closed: return "the time to name that game has passed";
-        default: return "";
+        case NameOutcome::unknown_game:
+            return "no game with that id";
+        case NameOutcome::not_in_table:
+            return "that game did not make the table";
+        case NameOutcome::already_named:
+            return "that game already has a name";
+        case NameOutcome::window_closed:
+            return "the time to name that game has passed";
+        default:
+            return "";
     }
 }
 
 std::string error_text(int status) {
     switch (status) {
-        case 404: return "not found";
-        case 405: return "method not allowed";
-        case 411: return "a request body needs a Content-Length";
-        case 413: return "request body over " + std::to_string(MAX_BODY_BYTES) + " bytes";
-        default: return "request failed";
+        case 404:
+            return "not found";
+        case 405:
+            return "method not allowed";
+        case 411:
+            return "a request body needs a Content-Length";
+        case 413:
+            return "request body over " + std::to_string(MAX_BODY_BYTES) + " bytes";
+        default:
+            return "request failed";
     }
 }
 
@@ -63,8 +73,11 @@ void refuse_method(httplib::Server& http, const char* path, bool post_only) {
         response.set_header("Allow", post_only ? "POST" : "GET, HEAD");
         reply(response, 405, error_text(405));
     };
-    if (post_only) http.Get(path, refuse);
-    else http.Post(path, refuse);
+    if (post_only) {
+        http.Get(path, refuse);
+    } else {
+        http.Post(path, refuse);
+    }
 }
 
 }  // namespace
@@ -93,7 +106,8 @@ bool ScoreService::listen(std::string& error) {
         }
         http_ = std::make_unique<httplib::SSLServer>(config_.cert_file.c_str(), config_.key_file.c_str());
         if (!http_->is_valid()) {
-            error = "cannot load the certificate '" + config_.cert_file + "' with the key '" + config_.key_file + "'";
+            error = "cannot load the certificate '" + config_.cert_file + "' with the key '" +
+                    config_.key_file + "'";
             return false;
         }
     } else {
@@ -104,7 +118,8 @@ bool ScoreService::listen(std::string& error) {
     http_->set_payload_max_length(MAX_BODY_BYTES);
     http_->set_keep_alive_timeout(KEEP_ALIVE_TIMEOUT_S);
     http_->set_keep_alive_max_count(KEEP_ALIVE_MAX_REQUESTS);
-    // Headers and body go out in separate writes; without this, Nagle and delayed ACKs add 40 ms to each reply.
+    // Headers and body go out in separate writes: without this, Nagle's algorithm and delayed ACKs hold
+    // each reply back by 40 ms.
     http_->set_tcp_nodelay(true);
     http_->set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     install_routes();
@@ -125,7 +140,8 @@ void ScoreService::install_routes() {
     http_->Post(SUBMIT_HIGHSCORE, [this](const httplib::Request& request, httplib::Response& response) {
         submit_highscore(request, response);
     });
-    http_->Get(GET_HIGHSCORE, [this](const httplib::Request&, httplib::Response& response) { get_highscore(response); });
+    http_->Get(GET_HIGHSCORE,
+               [this](const httplib::Request&, httplib::Response& response) { get_highscore(response); });
     refuse_method(*http_, SUBMIT_PLAYER_DATA, true);
     refuse_method(*http_, SUBMIT_HIGHSCORE, true);
     refuse_method(*http_, GET_HIGHSCORE, false);
@@ -217,7 +233,8 @@ void ScoreService::get_highscore(httplib::Response& response) {
 
 void ScoreService::log_request(const httplib::Request& request, const httplib::Response& response) {
     std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - request_started;
-    config_.log(format_request_line(config_.clock(), request.method, request.path, response.status, took.count()));
+    config_.log(
+        format_request_line(config_.clock(), request.method, request.path, response.status, took.count()));
 }
 
 }  // namespace astral::scores

@@ -1,7 +1,8 @@
 #pragma once
 // `astral-scores`: the highscore service over HTTP(S). Three endpoints:
-//   POST /SubmitPlayerData.php  score, stage, boltLevel, sphereLevel, laserLevel -> row id if in the table, else -1
-//   POST /SubmitHighscore.php   id, name -> names a game that made the table, within NAME_WINDOW_MS of its report
+//   POST /SubmitPlayerData.php  score, stage, boltLevel, sphereLevel, laserLevel
+//                               -> the row id when the game made the table, else -1
+//   POST /SubmitHighscore.php   id, name -> names a game that made the table, within NAME_WINDOW_MS
 //   GET  /GetHighscore.php      -> name and score lines, best first
 // Bodies over MAX_BODY_BYTES are refused, game reports are limited per client address, every request is
 // logged without its body.
@@ -35,8 +36,8 @@ struct ServiceConfig {
     int port = 0;  ///< 0: any free port, see ScoreService::port()
     int table_size = 10;
     std::size_t reports_per_minute = 60;  ///< per client address
-    std::size_t threads = 32;  ///< each open keep-alive connection holds one
-    std::string cert_file;  ///< with key_file: serve HTTPS
+    std::size_t threads = 32;             ///< each open keep-alive connection holds one
+    std::string cert_file;                ///< with key_file: serve HTTPS
     std::string key_file;
     Clock clock = system_clock();
     LogSink log = stderr_log_sink();

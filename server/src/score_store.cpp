@@ -71,7 +71,8 @@ bool use_write_ahead_log(SqliteConnection& db, std::string& error) {
     statement.reset();
     // In WAL mode NORMAL keeps every committed game through a crash of the server; only a power loss can
     // drop the last commits. Checkpoints are left to the WalCheckpointer.
-    return db.execute("PRAGMA synchronous = NORMAL", error) && db.execute("PRAGMA wal_autocheckpoint = 0", error);
+    return db.execute("PRAGMA synchronous = NORMAL", error) &&
+           db.execute("PRAGMA wal_autocheckpoint = 0", error);
 }
 
 }  // namespace
@@ -170,9 +171,12 @@ NameOutcome ScoreStore::explain_refused_name(std::int64_t id) {
     find_game_.bind(1, id);
     NameOutcome outcome = NameOutcome::unknown_game;
     if (find_game_.next_row()) {
-        if (find_game_.column_int(0) == 0) outcome = NameOutcome::not_in_table;
-        else if (find_game_.column_int(1) != 0) outcome = NameOutcome::already_named;
-        else outcome = NameOutcome::window_closed;
+        if (find_game_.column_int(0) == 0)
+            outcome = NameOutcome::not_in_table;
+        else if (find_game_.column_int(1) != 0)
+            outcome = NameOutcome::already_named;
+        else
+            outcome = NameOutcome::window_closed;
     } else if (!find_game_.error().empty()) {
         outcome = NameOutcome::storage_failed;
     }

@@ -58,7 +58,8 @@ public:
 private:
     ScoreStore(SqliteConnection db, int table_size) : db_(std::move(db)), table_size_(table_size) {}
     bool prepare_statements(std::string& error);
-    std::optional<StoredGame> insert_ranked(const GameReport& report, std::int64_t now_ms, std::string& error);
+    std::optional<StoredGame> insert_ranked(const GameReport& report, std::int64_t now_ms,
+                                            std::string& error);
     /// Why the name update for `id` changed nothing.
     NameOutcome explain_refused_name(std::int64_t id);
 

@@ -4,7 +4,9 @@
 
 namespace astral::scores {
 
-void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
 
 SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
     sqlite3_bind_int64(statement_.get(), index, value);
@@ -49,12 +51,14 @@ std::optional<std::string> SqliteStatement::column_text(int column) const {
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement_.get(), column)));
 }
 
-void SqliteConnection::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqliteConnection::Closer::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
 
 SqliteConnection SqliteConnection::open(const std::string& path, std::string& error) {
     sqlite3* db = nullptr;
-    int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                               nullptr);
+    int code = sqlite3_open_v2(path.c_str(), &db,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     SqliteConnection connection;
     connection.db_.reset(db);
     if (code != SQLITE_OK) {
@@ -100,10 +104,16 @@ bool SqliteConnection::execute(std::string_view sql, std::string& error) {
     return true;
 }
 
-void SqliteConnection::set_busy_timeout_ms(int milliseconds) { sqlite3_busy_timeout(db_.get(), milliseconds); }
+void SqliteConnection::set_busy_timeout_ms(int milliseconds) {
+    sqlite3_busy_timeout(db_.get(), milliseconds);
+}
 
-int SqliteConnection::changes() const { return sqlite3_changes(db_.get()); }
+int SqliteConnection::changes() const {
+    return sqlite3_changes(db_.get());
+}
 
-std::int64_t SqliteConnection::last_insert_id() const { return sqlite3_last_insert_rowid(db_.get()); }
+std::int64_t SqliteConnection::last_insert_id() const {
+    return sqlite3_last_insert_rowid(db_.get());
+}
 
 }  // namespace astral::scores

@@ -48,7 +48,8 @@ private:
 
 class SqliteConnection {
 public:
-    /// Opens (creating when missing) the database file; on failure the connection is empty and `error` says why.
+    /// Opens (creating when missing) the database file; on failure the connection is empty and `error` says
+    /// why.
     static SqliteConnection open(const std::string& path, std::string& error);
 
     explicit operator bool() const { return db_ != nullptr; }

@@ -2,7 +2,8 @@
 
 namespace astral::scores {
 
-std::unique_ptr<WalCheckpointer> WalCheckpointer::start(const std::string& path, std::chrono::milliseconds interval,
+std::unique_ptr<WalCheckpointer> WalCheckpointer::start(const std::string& path,
+                                                        std::chrono::milliseconds interval,
                                                         std::string& error) {
     SqliteConnection db = SqliteConnection::open(path, error);
     if (!db) return nullptr;

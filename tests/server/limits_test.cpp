@@ -16,10 +16,12 @@ std::string report_body_of_size(std::size_t bytes) {
 
 TEST_F(LimitsTest, BodiesOverFourKibibytesAreRefused) {
     constexpr const char* form = "application/x-www-form-urlencoded";
-    httplib::Result at_limit = client().Post("/SubmitPlayerData.php", report_body_of_size(MAX_BODY_BYTES), form);
+    httplib::Result at_limit =
+        client().Post("/SubmitPlayerData.php", report_body_of_size(MAX_BODY_BYTES), form);
     ASSERT_TRUE(at_limit);
     EXPECT_EQ(at_limit->status, 200);
-    httplib::Result over = client().Post("/SubmitPlayerData.php", report_body_of_size(MAX_BODY_BYTES + 1), form);
+    httplib::Result over =
+        client().Post("/SubmitPlayerData.php", report_body_of_size(MAX_BODY_BYTES + 1), form);
     ASSERT_TRUE(over);
     EXPECT_EQ(over->status, 413);
     httplib::Result big_name = post("/SubmitHighscore.php", {{"id", "1"}, {"name", std::string(5000, 'n')}});
@@ -44,7 +46,8 @@ TEST_F(LimitsTest, ChunkedBodiesWhoseSizeIsUnknownAreRefused) {
 
 TEST_F(LimitsTest, SixtyReportsPerMinutePerClient) {
     for (int i = 0; i < 60; ++i) ASSERT_EQ(report(i).empty(), false);
-    httplib::Params fields = {{"score", "1"}, {"stage", "1"}, {"boltLevel", "1"}, {"sphereLevel", "1"}, {"laserLevel", "1"}};
+    httplib::Params fields = {
+        {"score", "1"}, {"stage", "1"}, {"boltLevel", "1"}, {"sphereLevel", "1"}, {"laserLevel", "1"}};
     httplib::Result refused = post("/SubmitPlayerData.php", fields);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 429);

@@ -50,10 +50,10 @@ TEST_F(NameTest, NameRules) {
         {"Ann\xC2\x85", 400},      // next line, a C1 control
         {"Ann\xE2\x80\xA8", 400},  // line separator
         {"Ann\xFF", 400},
-        {"Ann\xC3", 400},          // cut off in the middle of a character
-        {"\xC0\xAF", 400},         // overlong form of '/'
-        {"\xED\xA0\x80", 400},     // a lone surrogate
-        {"\xF4\x90\x80\x80", 400}, // past U+10FFFF
+        {"Ann\xC3", 400},           // cut off in the middle of a character
+        {"\xC0\xAF", 400},          // overlong form of '/'
+        {"\xED\xA0\x80", 400},      // a lone surrogate
+        {"\xF4\x90\x80\x80", 400},  // past U+10FFFF
     };
     stop();
     ServiceConfig roomy = config();
@@ -84,7 +84,8 @@ TEST_F(NameTest, OnlyAFreshUnnamedGameInTheTableTakesAName) {
         std::string reply;
     };
     const Case cases[] = {
-        {"game that did not make the table", {{"id", not_in_table}, {"name", "Eve"}},
+        {"game that did not make the table",
+         {{"id", not_in_table}, {"name", "Eve"}},
          "that game did not make the table"},
         {"unknown id", {{"id", "999"}, {"name", "Eve"}}, "no game with that id"},
         {"id 0, the game's value before any report", {{"id", "0"}, {"name", "Eve"}}, "no game with that id"},
@@ -135,7 +136,8 @@ TEST_F(NameTest, ConcurrentNamesForOneGameLetExactlyOneIn) {
 
 TEST_F(NameTest, SqlAndMarkupLookingNamesAreStoredVerbatimAndHarmless) {
     const std::string names[] = {
-        "'); DROP TABLE games", "1' OR '1'='1", "x\", name = 'y", "%41%0A%27", "<script>alert(1)", "?1 ?2 ?3 ; --",
+        "'); DROP TABLE games", "1' OR '1'='1",  "x\", name = 'y", "%41%0A%27",
+        "<script>alert(1)",     "?1 ?2 ?3 ; --",
     };
     std::string bystander = report_in_table(1);
     ASSERT_EQ(name(bystander, "Bystander"), 200);

@@ -14,7 +14,8 @@ TEST(RateLimiter, CountsEachClientSeparately) {
     EXPECT_EQ(refused.retry_after_ms, 600);
     EXPECT_TRUE(limiter.admit("10.0.0.2", 400).allowed) << "another address has its own window";
     EXPECT_TRUE(limiter.admit("10.0.0.1", 1000).allowed) << "the attempt at 0 has left the window";
-    EXPECT_FALSE(limiter.admit("10.0.0.1", 1099).allowed) << "refused attempts were not counted, 100 still is";
+    EXPECT_FALSE(limiter.admit("10.0.0.1", 1099).allowed)
+        << "refused attempts were not counted, 100 still is";
 }
 
 TEST(RateLimiter, ForgetsIdleClientsAsNewOnesArrive) {

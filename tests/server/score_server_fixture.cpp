@@ -17,7 +17,9 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-void ScoreServerTest::SetUp() { start(config()); }
+void ScoreServerTest::SetUp() {
+    start(config());
+}
 
 ServiceConfig ScoreServerTest::config() {
     ServiceConfig service_config;

@@ -18,10 +18,10 @@ TEST(ServerOptions, DefaultsAreLoopbackAndATableOfTen) {
 
 TEST(ServerOptions, ReadsEveryOption) {
     ServerOptions options;
-    ASSERT_FALSE(parse_server_options({"--port", "0", "--db", "a.db", "--bind", "0.0.0.0", "--table-size", "25",
-                                       "--cert", "c.pem", "--key", "k.pem", "--reports-per-minute", "600",
-                                       "--threads", "4"},
-                                      options));
+    ASSERT_FALSE(parse_server_options(
+        {"--port", "0", "--db", "a.db", "--bind", "0.0.0.0", "--table-size", "25", "--cert", "c.pem", "--key",
+         "k.pem", "--reports-per-minute", "600", "--threads", "4"},
+        options));
     EXPECT_EQ(options.service.port, 0);
     EXPECT_EQ(options.service.bind_address, "0.0.0.0");
     EXPECT_EQ(options.service.table_size, 25);

@@ -108,8 +108,8 @@ void write_test_certificate(const std::string& cert_file, const std::string& key
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* subject = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert, subject);
     X509_sign(cert, key, EVP_sha256());
     FILE* out = std::fopen(cert_file.c_str(), "w");
@@ -134,10 +134,10 @@ TEST_F(LifecycleTest, ServesHttpsWithACertificateAndKey) {
     httplib::SSLClient https("127.0.0.1", port());
     https.set_ca_cert_path(cert.c_str());
     https.enable_server_certificate_verification(true);
-    httplib::Result reply =
-        https.Post("/SubmitPlayerData.php",
-                   httplib::Params{{"score", "7"}, {"stage", "1"}, {"boltLevel", "1"}, {"sphereLevel", "1"},
-                                   {"laserLevel", "1"}});
+    httplib::Result reply = https.Post(
+        "/SubmitPlayerData.php",
+        httplib::Params{
+            {"score", "7"}, {"stage", "1"}, {"boltLevel", "1"}, {"sphereLevel", "1"}, {"laserLevel", "1"}});
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());
     EXPECT_EQ(reply->body, "1");
     EXPECT_FALSE(client().Get("/GetHighscore.php")) << "no plain HTTP on the HTTPS port";
