@@ -1,0 +1,2 @@
+-- wrk script: table reads only.
+done = dofile(os.getenv("ASTRAL_WRK_DIR") .. "/summary.lua")

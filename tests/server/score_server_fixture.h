@@ -1,0 +1,76 @@
+#pragma once
+// Runs a real `astral-scores` service in the test process on an ephemeral loopback port, with its database
+// in a fresh folder, a clock the test steps by hand and the request log kept in memory.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "score_service.h"
+
+namespace astral::scores::testing {
+
+/// A folder under the system's temporary directory, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class ScoreServerTest : public ::testing::Test {
+protected:
+    /// 2024-05-01T10:00:00Z; the tests only ever move it forward.
+    static constexpr std::int64_t START_MS = 1714557600000;
+
+    TempFolder folder;
+    std::atomic<std::int64_t> now_ms{START_MS};
+
+    void SetUp() override;
+    void TearDown() override { stop(); }
+
+    /// A configuration on this test's database, clock and log; change it, then `start` it.
+    ServiceConfig config();
+    void start(ServiceConfig service_config);
+    /// Stops the service and closes its database; afterwards every request's log line is in `log_lines`.
+    void stop();
+    void restart() {
+        stop();
+        start(config());
+    }
+    void advance_ms(std::int64_t ms) { now_ms += ms; }
+
+    httplib::Client client();
+    /// A form post over loopback; the fields are URL-encoded as a browser or the game would.
+    httplib::Result post(const std::string& path, const httplib::Params& fields);
+    /// Reports a game and returns the reply body ("-1" or the row id).
+    std::string report(int score, int stage = 1);
+    /// Reports a game that must make the table and returns its id.
+    std::string report_in_table(int score);
+    /// Posts a name and returns the status.
+    int name(const std::string& id, const std::string& player_name);
+    /// The body of GET /GetHighscore.php.
+    std::string table();
+    std::vector<std::string> log_lines();
+
+    std::string db_path() const { return (folder.path() / "scores.db").string(); }
+    int port() const { return service_->port(); }
+
+private:
+    std::unique_ptr<ScoreService> service_;
+    std::thread serving_;
+    std::mutex log_mutex_;
+    std::vector<std::string> log_lines_;
+};
+
+}  // namespace astral::scores::testing
