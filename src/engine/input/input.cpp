@@ -14,17 +14,108 @@ bool Input::button(std::string_view name) const { return held_.count(std::string
 bool Input::button_down(std::string_view name) const { return down_.count(std::string(name)) != 0; }
 bool Input::button_up(std::string_view name) const { return up_.count(std::string(name)) != 0; }
 
-void Input::press(std::string_view button) { queued_buttons_.push_back({std::string(button), true}); }
-void Input::release(std::string_view button) { queued_buttons_.push_back({std::string(button), false}); }
+using Kind = InputEvent::Kind;
 
-void Input::set_axis(std::string_view name, float value) {
-    axes_[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
+namespace {
+InputEvent event_of(Kind kind, std::string_view name = {}, float value = 0, int id = 0, Vec2 position = {},
+                    std::string_view text = {}) {
+    InputEvent e;
+    e.kind = kind;
+    e.name = std::string(name);
+    e.value = value;
+    e.touch_id = id;
+    e.position = position;
+    e.text = std::string(text);
+    return e;
+}
+}  // namespace
+
+void Input::press(std::string_view button) {
+    queued_buttons_.push_back({std::string(button), true});
+    notify(event_of(Kind::press, button));
 }
 
-void Input::touch_down(int id, Vec2 position) { queued_touches_.push_back({TouchEventKind::down, id, position}); }
-void Input::touch_move(int id, Vec2 position) { queued_touches_.push_back({TouchEventKind::move, id, position}); }
-void Input::touch_up(int id) { queued_touches_.push_back({TouchEventKind::up, id, {}}); }
-void Input::touch_cancel(int id) { queued_touches_.push_back({TouchEventKind::cancel, id, {}}); }
+void Input::release(std::string_view button) {
+    queued_buttons_.push_back({std::string(button), false});
+    notify(event_of(Kind::release, button));
+}
+
+void Input::set_axis(std::string_view name, float value) {
+    float clamped = std::clamp(value, -1.0f, 1.0f);
+    axes_[std::string(name)] = clamped;
+    notify(event_of(Kind::axis, name, clamped));
+}
+
+void Input::touch_down(int id, Vec2 position) {
+    queued_touches_.push_back({TouchEventKind::down, id, position});
+    notify(event_of(Kind::touch_down, {}, 0, id, position));
+}
+
+void Input::touch_move(int id, Vec2 position) {
+    queued_touches_.push_back({TouchEventKind::move, id, position});
+    notify(event_of(Kind::touch_move, {}, 0, id, position));
+}
+
+void Input::touch_up(int id) {
+    queued_touches_.push_back({TouchEventKind::up, id, {}});
+    notify(event_of(Kind::touch_up, {}, 0, id));
+}
+
+void Input::touch_cancel(int id) {
+    queued_touches_.push_back({TouchEventKind::cancel, id, {}});
+    notify(event_of(Kind::touch_cancel, {}, 0, id));
+}
+
+void Input::type_text(std::string_view text) {
+    if (text.empty()) return;
+    queued_text_ += text;
+    notify(event_of(Kind::text, {}, 0, 0, {}, text));
+}
+
+void Input::backspace() {
+    ++queued_backspaces_;
+    notify(event_of(Kind::backspace));
+}
+
+void Input::queue(const InputEvent& e) {
+    switch (e.kind) {
+        case Kind::press: press(e.name); break;
+        case Kind::release: release(e.name); break;
+        case Kind::axis: set_axis(e.name, e.value); break;
+        case Kind::touch_down: touch_down(e.touch_id, e.position); break;
+        case Kind::touch_move: touch_move(e.touch_id, e.position); break;
+        case Kind::touch_up: touch_up(e.touch_id); break;
+        case Kind::touch_cancel: touch_cancel(e.touch_id); break;
+        case Kind::text: type_text(e.text); break;
+        case Kind::backspace: backspace(); break;
+    }
+}
+
+void Input::release_all() {
+    // Queued presses count too: a key pressed and the focus lost before the next frame must not stay held.
+    std::unordered_set<std::string> held = held_;
+    for (const ButtonEvent& e : queued_buttons_) {
+        if (e.down) held.insert(e.name);
+        else held.erase(e.name);
+    }
+    std::vector<std::string> buttons(held.begin(), held.end());
+    std::sort(buttons.begin(), buttons.end());  // a recording of the same session reads the same
+    for (const std::string& name : buttons) release(name);
+    std::vector<std::string> axes;
+    for (const auto& [name, value] : axes_) {
+        if (value != 0) axes.push_back(name);
+    }
+    std::sort(axes.begin(), axes.end());
+    for (const std::string& name : axes) set_axis(name, 0);
+    std::vector<int> ids;
+    for (const Touch& t : touches_) {
+        if (t.phase != TouchPhase::ended && t.phase != TouchPhase::cancelled) ids.push_back(t.id);
+    }
+    for (const TouchEvent& e : queued_touches_) {
+        if (e.kind == TouchEventKind::down && std::find(ids.begin(), ids.end(), e.id) == ids.end()) ids.push_back(e.id);
+    }
+    for (int id : ids) touch_cancel(id);
+}
 
 void Input::begin_frame() {
     down_.clear();
