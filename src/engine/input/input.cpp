@@ -134,31 +134,40 @@ void Input::begin_frame() {
         return t.phase == TouchPhase::ended || t.phase == TouchPhase::cancelled;
     });
     for (Touch& t : touches_) t.phase = TouchPhase::stationary;
+    // Events of a touch that cannot happen in this frame wait for the next one, and so do the ones after them.
+    auto hold_back = [&](const TouchEvent& e) { next_frame_.push_back(e); };
+    auto held_back = [&](int id) {
+        return std::any_of(next_frame_.begin(), next_frame_.end(), [&](const TouchEvent& h) { return h.id == id; });
+    };
     for (const TouchEvent& e : queued_touches_) {
+        if (held_back(e.id)) {
+            hold_back(e);
+            continue;
+        }
         auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
+        bool let_go = it != touches_.end() && (it->phase == TouchPhase::ended || it->phase == TouchPhase::cancelled);
         switch (e.kind) {
             case TouchEventKind::down:
                 if (it == touches_.end()) touches_.push_back({e.id, e.position, TouchPhase::began});
+                else if (let_go) hold_back(e);  // the id was let go this frame: the new touch begins next frame
                 break;
             case TouchEventKind::move:
-                if (it != touches_.end() && !(it->position == e.position)) {
+                if (let_go) hold_back(e);
+                else if (it != touches_.end() && !(it->position == e.position)) {
                     it->position = e.position;
                     if (it->phase != TouchPhase::began) it->phase = TouchPhase::moved;
                 }
                 break;
             case TouchEventKind::up:
             case TouchEventKind::cancel:
-                if (it != touches_.end() && it->phase != TouchPhase::began) {
-                    it->phase = e.kind == TouchEventKind::up ? TouchPhase::ended : TouchPhase::cancelled;
-                } else if (it != touches_.end()) {
-                    // Down and up in one frame: the touch begins now and ends next frame.
-                    pending_end_.push_back({e.kind, e.id, {}});
-                }
+                if (it == touches_.end()) break;
+                if (let_go || it->phase == TouchPhase::began) hold_back(e);  // down and up in one frame: ends next
+                else it->phase = e.kind == TouchEventKind::up ? TouchPhase::ended : TouchPhase::cancelled;
                 break;
         }
     }
-    queued_touches_ = std::move(pending_end_);
-    pending_end_.clear();
+    queued_touches_ = std::move(next_frame_);
+    next_frame_.clear();
 
     typed_text_ = std::move(queued_text_);
     queued_text_.clear();

@@ -93,7 +93,7 @@ private:
     std::unordered_set<std::string> held_, down_, up_;
     std::vector<ButtonEvent> queued_buttons_;
     std::vector<TouchEvent> queued_touches_;
-    std::vector<TouchEvent> pending_end_;  ///< ends of touches that began this frame, applied next frame
+    std::vector<TouchEvent> next_frame_;  ///< touch events held back to the next frame (see begin_frame)
     std::vector<Touch> touches_;
     std::string typed_text_, queued_text_;
     int backspaces_ = 0, queued_backspaces_ = 0;
