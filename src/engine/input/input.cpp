@@ -93,7 +93,7 @@ void Input::queue(const InputEvent& e) {
 
 void Input::release_all() {
     // Queued presses count too: a key pressed and the focus lost before the next frame must not stay held.
-    std::unordered_set<std::string> held = held_;
+    StringSet held = held_;
     for (const ButtonEvent& e : queued_buttons_) {
         if (e.down) held.insert(e.name);
         else held.erase(e.name);
