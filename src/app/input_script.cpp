@@ -141,7 +141,11 @@ std::optional<ScriptLine> parse_line(std::string_view raw, int number, std::vect
     return line;
 }
 
-std::string touch_id_suffix(int id) { return id == 0 ? "" : " " + std::to_string(id); }
+std::string touch_id_suffix(int id) {
+    std::string suffix;
+    if (id != 0) suffix.append(" ").append(std::to_string(id));  // appended: GCC 12 warns falsely on " " + text
+    return suffix;
+}
 
 std::string format_event(const InputEvent& e) {
     switch (e.kind) {
