@@ -147,7 +147,8 @@ bool DesktopApp::open() {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // The software renderer cannot wait for the display, whatever its flags say: the loop paces itself.
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && std::string(info.name) != "software";
         world_.log().info(std::string("Drawing with the ") + info.name + " renderer" + (vsync_ ? " at the display rate." : "."));
     }
     SDL_StopTextInput();  // on until a field takes the focus

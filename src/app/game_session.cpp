@@ -45,6 +45,10 @@ std::unique_ptr<GameSession> GameSession::open(World& world, const Options& opti
             return nullptr;
         }
         session->recorder_ = std::make_unique<InputRecorder>(world, session->record_file_, options.seed);
+        if (session->script_) {
+            InputRecorder* recorder = session->recorder_.get();
+            session->script_->on_click([recorder](const std::string& path) { recorder->on_click(path); });
+        }
     }
     return session;
 }
@@ -70,6 +74,7 @@ bool GameSession::over(bool idle_ends) const {
 
 void GameSession::close() {
     if (!recorder_) return;
+    if (script_) script_->on_click(nullptr);
     recorder_->finish();
     recorder_.reset();
     record_file_.close();

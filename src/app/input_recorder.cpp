@@ -44,6 +44,13 @@ void InputRecorder::on_input(const InputEvent& event) {
     write(line);
 }
 
+void InputRecorder::on_click(const std::string& path) {
+    ScriptLine line;
+    line.action = ScriptLine::Action::click;
+    line.path = path;
+    write(line);
+}
+
 void InputRecorder::finish() {
     if (finished_) return;
     ScriptLine line;

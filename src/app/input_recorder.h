@@ -30,6 +30,8 @@ public:
     void finish();
 
     void on_input(const InputEvent& event) override;
+    /// A UI button clicked by path (by an input script the session plays).
+    void on_click(const std::string& path);
 
 private:
     /// Notes the boundary (frames run so far) at which game time first had its current value.

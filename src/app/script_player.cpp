@@ -34,6 +34,7 @@ void ScriptPlayer::play(World& world, const ScriptLine& line) {
             pending_releases_.push_back(line.event.name);
             break;
         case ScriptLine::Action::click: {
+            if (click_observer_) click_observer_(line.path);
             GameObject* object = world.find(line.path);
             Button* button = object ? object->get_component<Button>() : nullptr;
             if (button) button->click();

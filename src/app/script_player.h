@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
 
     /// Queues the lines that are due; call between frames.
     void before_frame(World& world);
+    /// Told of each `click` line played (clicks bypass the input model, so a recorder needs them this way).
+    void on_click(std::function<void(const std::string& path)> observer) { click_observer_ = std::move(observer); }
     /// The script reached its `end` line.
     bool ended() const { return ended_; }
     /// Every line has been played (or the script ended).
@@ -32,6 +35,7 @@ private:
     uint64_t resume_boundary_ = 0;  ///< wait-frames holds the lines until this many frames have run
     std::vector<std::string> pending_releases_;  ///< taps released at the next boundary
     bool ended_ = false;
+    std::function<void(const std::string&)> click_observer_;
 };
 
 }  // namespace astral

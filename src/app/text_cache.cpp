@@ -31,7 +31,6 @@ TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
     if (regular_path_.empty()) regular_path_ = first_existing({"DejaVuSans.ttf"});
     bold_path_ = first_existing({"DejaVuSans-Bold.ttf"});
     if (bold_path_.empty()) bold_path_ = regular_path_;
-    if (regular_path_.empty()) std::fprintf(stderr, "[warning] No DejaVu font found: texts are not drawn.\n");
 }
 
 TextCache::~TextCache() {

@@ -144,6 +144,22 @@ TEST(GameSessionTest, TwoHeadlessRunsWithOneSeedGiveTheSameSummary) {
     EXPECT_NE(run_headless(options), first) << "the summary must show what the random numbers did";
 }
 
+TEST(GameSessionTest, AScriptedSessionRecordedAsItPlaysReplaysToTheSameSummary) {
+    Options options;
+    options.seed = 3;
+    options.seconds = 3;
+    options.input_file = temp_path("scripted.txt");
+    options.record_file = temp_path("scripted-recording.txt");
+    write_file(options.input_file, kScript);
+    Summary scripted = run_headless(options);
+
+    Options replay;
+    replay.seed = 3;
+    replay.input_file = options.record_file;
+    EXPECT_EQ(run_headless(replay), scripted) << read_file(options.record_file);
+    EXPECT_NE(read_file(options.record_file).find("click Canvas/Hud/PauseButton"), std::string::npos);
+}
+
 SDL_Event key_event(Uint32 type, SDL_Scancode code) {
     SDL_Event e{};
     e.type = type;
