@@ -5,21 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/frame_drawer.h"
 #include "app/game_session.h"
-#include "app/geometry_batch.h"
 #include "app/png_writer.h"
-#include "app/scene_drawer.h"
 #include "app/sdl_input.h"
-#include "app/text_cache.h"
-#include "app/ui_drawer.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
 #include "engine/render/render_world.h"
 #include "engine/ui/ui_system.h"
 
@@ -34,23 +29,6 @@ constexpr int kMaxCatchUpFrames = 4;  ///< more behind than this, the game slows
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-/// The soft round sprite of particles: white, fading from the centre to the rim.
-SDL_Texture* make_glow(SDL_Renderer* renderer) {
-    constexpr int size = 64;
-    std::vector<Uint32> pixels(size * size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            float dx = (static_cast<float>(x) + 0.5f) / size * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / size * 2 - 1;
-            float d = std::min(std::sqrt(dx * dx + dy * dy), 1.0f);
-            float a = (1 - d) * (1 - d) * (0.6f + 0.4f * (1 - d));
-            pixels[static_cast<size_t>(y * size + x)] = 0x00FFFFFFu | (static_cast<Uint32>(a * 255.0f) << 24);
-        }
-    }
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
-    if (texture) SDL_UpdateTexture(texture, nullptr, pixels.data(), size * 4);
-    return texture;
 }
 
 struct FrameTimes {
@@ -86,7 +64,6 @@ private:
     void sync_screen_from_window();
     void sync_window_from_screen();
     void sync_text_entry();
-    void draw();
     bool save_screenshot();
 
     World& world_;
@@ -95,11 +72,7 @@ private:
     SdlInputMapper mapper_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* glow_ = nullptr;
-    std::unique_ptr<GeometryBatch> batch_;
-    std::unique_ptr<TextCache> text_;
-    std::unique_ptr<SceneDrawer> scene_;
-    std::unique_ptr<UiDrawer> ui_;
+    std::unique_ptr<FrameDrawer> drawer_;
     bool vsync_ = false;
     bool running_ = true;
     bool text_entry_ = false;
@@ -109,11 +82,7 @@ private:
 };
 
 DesktopApp::~DesktopApp() {
-    ui_.reset();
-    scene_.reset();
-    text_.reset();
-    batch_.reset();
-    if (glow_) SDL_DestroyTexture(glow_);
+    drawer_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (TTF_WasInit()) TTF_Quit();
@@ -152,12 +121,8 @@ bool DesktopApp::open() {
         world_.log().info(std::string("Drawing with the ") + info.name + " renderer" + (vsync_ ? " at the display rate." : "."));
     }
     SDL_StopTextInput();  // on until a field takes the focus
-    glow_ = make_glow(renderer_);
-    batch_ = std::make_unique<GeometryBatch>(renderer_);
-    text_ = std::make_unique<TextCache>(renderer_);
-    if (!text_->available()) world_.log().warning("No DejaVu font found: texts are not drawn.");
-    scene_ = std::make_unique<SceneDrawer>(*batch_, glow_);
-    ui_ = std::make_unique<UiDrawer>(renderer_, *batch_, *text_);
+    drawer_ = std::make_unique<FrameDrawer>(renderer_);
+    if (!drawer_->has_font()) world_.log().warning("No DejaVu font found: texts are not drawn.");
     sync_screen_from_window();
     return true;
 }
@@ -210,29 +175,6 @@ void DesktopApp::handle_events() {
     }
 }
 
-void DesktopApp::draw() {
-    const Screen& screen = world_.render().screen();
-    world_.render().take_clear_request();  // every frame starts from a cleared screen
-    batch_->set_screen_height(static_cast<float>(screen.height));
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    Camera* camera = world_.render().main_camera();
-    PixelRect rect = camera ? camera->pixel_rect()
-                            : PixelRect{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
-    SDL_Rect clip{static_cast<int>(rect.x), static_cast<int>(static_cast<float>(screen.height) - rect.y - rect.height),
-                  static_cast<int>(rect.width), static_cast<int>(rect.height)};
-    if (camera) {
-        SDL_Color bg = to_sdl(camera->background);
-        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderFillRect(renderer_, &clip);
-        SDL_RenderSetClipRect(renderer_, &clip);
-        scene_->draw(world_, *camera);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-    }
-    ui_->draw(world_, rect, static_cast<float>(screen.height));
-    text_->end_frame();
-}
-
 bool DesktopApp::save_screenshot() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -275,7 +217,7 @@ int DesktopApp::run() {
         sync_text_entry();
         double world_ms = seconds_since(frame_start) * 1000;
         Clock::time_point draw_start = Clock::now();
-        draw();
+        drawer_->draw(world_);
         double draw_ms = seconds_since(draw_start) * 1000;
         ++drawn;
         if (screenshot && drawn >= frame_limit) return save_screenshot() ? 0 : 1;
@@ -286,7 +228,7 @@ int DesktopApp::run() {
             times_.draw_ms.push_back(draw_ms);
             times_.present_ms.push_back(seconds_since(present_start) * 1000);
             times_.total_ms.push_back(seconds_since(frame_start) * 1000);
-            times_.triangles.push_back(batch_->take_triangle_count());
+            times_.triangles.push_back(drawer_->take_triangle_count());
             if (drawn >= frame_limit) break;
         }
         if (!unpaced && !vsync_) {
