@@ -5,7 +5,14 @@
 
 namespace astral {
 namespace {
-SDL_BlendMode sdl_blend(Blend blend) { return blend == Blend::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode sdl_blend(Blend blend) {
+    switch (blend) {
+        case Blend::opaque: return SDL_BLENDMODE_NONE;
+        case Blend::add: return SDL_BLENDMODE_ADD;
+        case Blend::alpha: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
 }  // namespace
 
 SDL_Color to_sdl(Color c) {

@@ -10,7 +10,8 @@
 
 namespace astral {
 
-enum class Blend { alpha, add };
+/// How drawn colours meet what is there: replace it (opaque), mix by alpha, or add light.
+enum class Blend { opaque, alpha, add };
 
 /// A colour in 8-bit channels, clamped from floats in [0, 1].
 SDL_Color to_sdl(Color color);

@@ -100,7 +100,10 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
             if (dot(normal, toward_camera) < 0) normal = -normal;  // both sides lit alike
             color = brighten(color, kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight)));
         }
-        faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, to_sdl(color), blend});
+        SDL_Color drawn = to_sdl(color);
+        // Opaque faces skip blending, which the software renderer does pixel by pixel.
+        Blend face_blend = blend == Blend::alpha && drawn.a == 255 ? Blend::opaque : blend;
+        faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, drawn, face_blend});
         items_.push_back({(sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
     }
 }
