@@ -64,11 +64,11 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
 std::string usage() {
     return "usage: astral [options]\n"
            "  --headless            run without a window (deterministic)\n"
-           "  --seconds S           game seconds of a headless run\n"
+           "  --seconds S           game seconds to run, then quit (default: until the game quits)\n"
            "  --fps N               game frames per second, headless and desktop (default 60)\n"
            "  --seed N              random seed (default 1)\n"
            "  --autopilot           let the autopilot play\n"
-           "  --input FILE          scripted input (lines: TIME ACTION ARGS)\n"
+           "  --input FILE          scripted input (lines: TIME ACTION ARGS; see the README)\n"
            "  --record FILE         write what the player did as an input script\n"
            "  --scene FILE          scene file (default content/scene.yaml)\n"
            "  --content DIR         content folder (default content)\n"
