@@ -1,6 +1,7 @@
 #include "app/game_session.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -89,7 +90,10 @@ void build_probe_scene(World& world) {
     button.on_click.push_back(action);
 }
 
-std::string temp_path(const std::string& name) { return ::testing::TempDir() + "astral_" + name; }
+/// A file of this test process in the temporary folder (test runs of other checkouts may share it).
+std::string temp_path(const std::string& name) {
+    return ::testing::TempDir() + "astral_" + std::to_string(getpid()) + "_" + name;
+}
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

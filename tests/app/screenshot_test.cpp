@@ -2,6 +2,7 @@
 // PNG it saves. Skipped, with the reason, where xvfb-run is not installed.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -59,7 +60,7 @@ TEST(ScreenshotTest, TheSavedPngIsTheWindowsSizeAndShowsTheScene) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) {
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs the xvfb package); no screenshot test";
     }
-    std::string path = ::testing::TempDir() + "astral_screenshot.png";
+    std::string path = ::testing::TempDir() + "astral_" + std::to_string(getpid()) + "_screenshot.png";
     std::remove(path.c_str());
     std::string command = std::string("SDL_RENDER_DRIVER=software LSAN_OPTIONS=suppressions=") + ASTRAL_SOURCE_DIR +
                           "/tests/app/lsan_system_libraries.supp:print_suppressions=0 xvfb-run -a -s '-screen 0 800x1000x24' " +
