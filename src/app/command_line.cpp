@@ -27,6 +27,11 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         else if (arg == "--autopilot") out.autopilot = true;
         else if (arg == "--summary") out.summary = true;
         else if (arg == "--help" || arg == "-h") out.help = true;
+        else if (arg == "--bench-draw") out.bench_draw = true;
+        else if (arg == "--frames") {
+            if (!(error = value(text)) && (!parse_number(text, out.frames) || out.frames <= 0))
+                error = "--frames takes a positive whole number, not '" + text + "'";
+        }
         else if (arg == "--seconds") {
             if (!(error = value(text)) && (!parse_number(text, out.seconds) || out.seconds < 0))
                 error = "--seconds takes a number of game seconds, not '" + text + "'";
@@ -59,17 +64,19 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
 std::string usage() {
     return "usage: astral [options]\n"
            "  --headless            run without a window (deterministic)\n"
-           "  --seconds S           game seconds of a headless run\n"
-           "  --fps N               headless frame rate (default 60)\n"
+           "  --seconds S           game seconds to run, then quit (default: until the game quits)\n"
+           "  --fps N               game frames per second, headless and desktop (default 60)\n"
            "  --seed N              random seed (default 1)\n"
            "  --autopilot           let the autopilot play\n"
-           "  --input FILE          scripted input (lines: TIME ACTION ARGS)\n"
+           "  --input FILE          scripted input (lines: TIME ACTION ARGS; see the README)\n"
            "  --record FILE         write what the player did as an input script\n"
            "  --scene FILE          scene file (default content/scene.yaml)\n"
            "  --content DIR         content folder (default content)\n"
            "  --scores-url URL      base address of the highscore service\n"
            "  --log-level LEVEL     info, warning, error or off\n"
            "  --screenshot FILE     save a frame as PNG and quit (desktop)\n"
+           "  --frames N            frames drawn before the screenshot (default 30) or by --bench-draw (600)\n"
+           "  --bench-draw          draw a built-in heavy scene and print the frame times (desktop)\n"
            "  --summary             print a final summary\n"
            "  --check-content [DIR] validate the content and exit\n"
            "  --dump-template NAME  print a template as loaded\n"

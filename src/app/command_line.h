@@ -13,8 +13,10 @@ struct Options {
     bool autopilot = false;
     bool summary = false;
     bool help = false;
+    bool bench_draw = false;  ///< draw the built-in benchmark scene and print frame times
     float seconds = 0;  ///< game seconds of a headless run; 0: until the game quits
-    int fps = 60;
+    int fps = 60;        ///< frames per second of game time, headless and desktop alike
+    int frames = 0;      ///< frames to draw before --screenshot or for --bench-draw; 0: their defaults
     uint64_t seed = 1;
     std::string scores_url;
     std::string input_file;

@@ -1,33 +1,43 @@
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
+#include "app/desktop_app.h"
+#include "app/game_session.h"
+#include "app/game_setup.h"
+#include "app/headless_runner.h"
+#include "app/summary.h"
 #include "engine/core/world.h"
-#include "engine/engine_types.h"
-#include "game/registry.h"
 
 int main(int argc, char** argv) {
-    float seconds = 5.0f;
-    int fps = 60;
-    uint64_t seed = 1;
-    bool summary = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--seconds" && i + 1 < argc) seconds = std::strtof(argv[++i], nullptr);
-        else if (arg == "--fps" && i + 1 < argc) fps = std::atoi(argv[++i]);
-        else if (arg == "--seed" && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (arg == "--summary") summary = true;
+    using namespace astral;
+    Options options;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::optional<std::string> error = parse_options(args, options)) {
+        std::fprintf(stderr, "astral: %s\n", error->c_str());
+        return 1;
     }
-    astral::World world({seed});
-    astral::register_engine_types(world.types());
-    astral::register_game_types(world.types());
-    int frames = static_cast<int>(seconds * static_cast<float>(fps));
-    for (int i = 0; i < frames && !world.quit_requested(); ++i) world.frame(1.0f / static_cast<float>(fps));
-    if (summary) {
-        std::printf("frames: %llu\nfixed_steps: %llu\ngame_seconds: %g\n",
-                    static_cast<unsigned long long>(world.frame_count()),
-                    static_cast<unsigned long long>(world.fixed_step_count()), static_cast<double>(world.time()));
+    if (options.help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
     }
-    return 0;
+    std::string error;
+    std::unique_ptr<World> world = create_world(options, error);
+    std::unique_ptr<GameSession> session = world ? GameSession::open(*world, options, error) : nullptr;
+    if (!session) {
+        std::fprintf(stderr, "astral: %s\n", error.c_str());
+        return world ? 2 : 1;
+    }
+    if (int status = load_game(*world, options)) return status;
+
+    auto start = std::chrono::steady_clock::now();
+    int status = runs_headless(options) ? run_headless(*session) : run_desktop(*world, *session, options);
+    session->close();
+    if (status == 0) status = finish_game(*world, options);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (options.summary) std::fputs(format_summary(make_summary(*world, wall)).c_str(), stdout);
+    return status;
 }

@@ -14,17 +14,108 @@ bool Input::button(std::string_view name) const { return held_.find(name) != hel
 bool Input::button_down(std::string_view name) const { return down_.find(name) != down_.end(); }
 bool Input::button_up(std::string_view name) const { return up_.find(name) != up_.end(); }
 
-void Input::press(std::string_view button) { queued_buttons_.push_back({std::string(button), true}); }
-void Input::release(std::string_view button) { queued_buttons_.push_back({std::string(button), false}); }
+using Kind = InputEvent::Kind;
 
-void Input::set_axis(std::string_view name, float value) {
-    axes_[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
+namespace {
+InputEvent event_of(Kind kind, std::string_view name = {}, float value = 0, int id = 0, Vec2 position = {},
+                    std::string_view text = {}) {
+    InputEvent e;
+    e.kind = kind;
+    e.name = std::string(name);
+    e.value = value;
+    e.touch_id = id;
+    e.position = position;
+    e.text = std::string(text);
+    return e;
+}
+}  // namespace
+
+void Input::press(std::string_view button) {
+    queued_buttons_.push_back({std::string(button), true});
+    notify(event_of(Kind::press, button));
 }
 
-void Input::touch_down(int id, Vec2 position) { queued_touches_.push_back({TouchEventKind::down, id, position}); }
-void Input::touch_move(int id, Vec2 position) { queued_touches_.push_back({TouchEventKind::move, id, position}); }
-void Input::touch_up(int id) { queued_touches_.push_back({TouchEventKind::up, id, {}}); }
-void Input::touch_cancel(int id) { queued_touches_.push_back({TouchEventKind::cancel, id, {}}); }
+void Input::release(std::string_view button) {
+    queued_buttons_.push_back({std::string(button), false});
+    notify(event_of(Kind::release, button));
+}
+
+void Input::set_axis(std::string_view name, float value) {
+    float clamped = std::clamp(value, -1.0f, 1.0f);
+    axes_[std::string(name)] = clamped;
+    notify(event_of(Kind::axis, name, clamped));
+}
+
+void Input::touch_down(int id, Vec2 position) {
+    queued_touches_.push_back({TouchEventKind::down, id, position});
+    notify(event_of(Kind::touch_down, {}, 0, id, position));
+}
+
+void Input::touch_move(int id, Vec2 position) {
+    queued_touches_.push_back({TouchEventKind::move, id, position});
+    notify(event_of(Kind::touch_move, {}, 0, id, position));
+}
+
+void Input::touch_up(int id) {
+    queued_touches_.push_back({TouchEventKind::up, id, {}});
+    notify(event_of(Kind::touch_up, {}, 0, id));
+}
+
+void Input::touch_cancel(int id) {
+    queued_touches_.push_back({TouchEventKind::cancel, id, {}});
+    notify(event_of(Kind::touch_cancel, {}, 0, id));
+}
+
+void Input::type_text(std::string_view text) {
+    if (text.empty()) return;
+    queued_text_ += text;
+    notify(event_of(Kind::text, {}, 0, 0, {}, text));
+}
+
+void Input::backspace() {
+    ++queued_backspaces_;
+    notify(event_of(Kind::backspace));
+}
+
+void Input::queue(const InputEvent& e) {
+    switch (e.kind) {
+        case Kind::press: press(e.name); break;
+        case Kind::release: release(e.name); break;
+        case Kind::axis: set_axis(e.name, e.value); break;
+        case Kind::touch_down: touch_down(e.touch_id, e.position); break;
+        case Kind::touch_move: touch_move(e.touch_id, e.position); break;
+        case Kind::touch_up: touch_up(e.touch_id); break;
+        case Kind::touch_cancel: touch_cancel(e.touch_id); break;
+        case Kind::text: type_text(e.text); break;
+        case Kind::backspace: backspace(); break;
+    }
+}
+
+void Input::release_all() {
+    // Queued presses count too: a key pressed and the focus lost before the next frame must not stay held.
+    StringSet held = held_;
+    for (const ButtonEvent& e : queued_buttons_) {
+        if (e.down) held.insert(e.name);
+        else held.erase(e.name);
+    }
+    std::vector<std::string> buttons(held.begin(), held.end());
+    std::sort(buttons.begin(), buttons.end());  // a recording of the same session reads the same
+    for (const std::string& name : buttons) release(name);
+    std::vector<std::string> axes;
+    for (const auto& [name, value] : axes_) {
+        if (value != 0) axes.push_back(name);
+    }
+    std::sort(axes.begin(), axes.end());
+    for (const std::string& name : axes) set_axis(name, 0);
+    std::vector<int> ids;
+    for (const Touch& t : touches_) {
+        if (t.phase != TouchPhase::ended && t.phase != TouchPhase::cancelled) ids.push_back(t.id);
+    }
+    for (const TouchEvent& e : queued_touches_) {
+        if (e.kind == TouchEventKind::down && std::find(ids.begin(), ids.end(), e.id) == ids.end()) ids.push_back(e.id);
+    }
+    for (int id : ids) touch_cancel(id);
+}
 
 void Input::begin_frame() {
     down_.clear();
@@ -43,31 +134,40 @@ void Input::begin_frame() {
         return t.phase == TouchPhase::ended || t.phase == TouchPhase::cancelled;
     });
     for (Touch& t : touches_) t.phase = TouchPhase::stationary;
+    // Events of a touch that cannot happen in this frame wait for the next one, and so do the ones after them.
+    auto hold_back = [&](const TouchEvent& e) { next_frame_.push_back(e); };
+    auto held_back = [&](int id) {
+        return std::any_of(next_frame_.begin(), next_frame_.end(), [&](const TouchEvent& h) { return h.id == id; });
+    };
     for (const TouchEvent& e : queued_touches_) {
+        if (held_back(e.id)) {
+            hold_back(e);
+            continue;
+        }
         auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
+        bool let_go = it != touches_.end() && (it->phase == TouchPhase::ended || it->phase == TouchPhase::cancelled);
         switch (e.kind) {
             case TouchEventKind::down:
                 if (it == touches_.end()) touches_.push_back({e.id, e.position, TouchPhase::began});
+                else if (let_go) hold_back(e);  // the id was let go this frame: the new touch begins next frame
                 break;
             case TouchEventKind::move:
-                if (it != touches_.end() && !(it->position == e.position)) {
+                if (let_go) hold_back(e);
+                else if (it != touches_.end() && !(it->position == e.position)) {
                     it->position = e.position;
                     if (it->phase != TouchPhase::began) it->phase = TouchPhase::moved;
                 }
                 break;
             case TouchEventKind::up:
             case TouchEventKind::cancel:
-                if (it != touches_.end() && it->phase != TouchPhase::began) {
-                    it->phase = e.kind == TouchEventKind::up ? TouchPhase::ended : TouchPhase::cancelled;
-                } else if (it != touches_.end()) {
-                    // Down and up in one frame: the touch begins now and ends next frame.
-                    pending_end_.push_back({e.kind, e.id, {}});
-                }
+                if (it == touches_.end()) break;
+                if (let_go || it->phase == TouchPhase::began) hold_back(e);  // down and up in one frame: ends next
+                else it->phase = e.kind == TouchEventKind::up ? TouchPhase::ended : TouchPhase::cancelled;
                 break;
         }
     }
-    queued_touches_ = std::move(pending_end_);
-    pending_end_.clear();
+    queued_touches_ = std::move(next_frame_);
+    next_frame_.clear();
 
     typed_text_ = std::move(queued_text_);
     queued_text_.clear();

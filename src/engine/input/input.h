@@ -21,6 +21,25 @@ struct Touch {
     TouchPhase phase = TouchPhase::began;
 };
 
+/// One event as a front end queues it: what recorders write and input scripts replay.
+struct InputEvent {
+    enum class Kind { press, release, axis, touch_down, touch_move, touch_up, touch_cancel, text, backspace };
+    Kind kind = Kind::press;
+    std::string name;  ///< button or axis name
+    float value = 0;   ///< axis value
+    int touch_id = 0;
+    Vec2 position;     ///< touch position in screen pixels
+    std::string text;  ///< typed text
+    bool operator==(const InputEvent&) const = default;
+};
+
+/// Told of every event queued on an Input (the session recorder).
+class InputListener {
+public:
+    virtual ~InputListener() = default;
+    virtual void on_input(const InputEvent& event) = 0;
+};
+
 class Input {
 public:
     // ---- what components read ----------------------------------------------------------------------------------
@@ -44,8 +63,15 @@ public:
     void touch_move(int id, Vec2 position);
     void touch_up(int id);
     void touch_cancel(int id);
-    void type_text(std::string_view text) { queued_text_ += text; }
-    void backspace() { ++queued_backspaces_; }
+    void type_text(std::string_view text);
+    void backspace();
+    /// Queues any event (the same as the call of its kind).
+    void queue(const InputEvent& event);
+    /// Releases every held button, centres every axis and cancels every touch (the window lost the focus).
+    void release_all();
+
+    /// The listener told of every queued event, or nullptr; the input does not own it.
+    void set_listener(InputListener* listener) { listener_ = listener; }
 
     /// Step 1 of the frame: applies the queued events.
     void begin_frame();
@@ -66,10 +92,15 @@ private:
     StringSet held_, down_, up_;
     std::vector<ButtonEvent> queued_buttons_;
     std::vector<TouchEvent> queued_touches_;
-    std::vector<TouchEvent> pending_end_;  ///< ends of touches that began this frame, applied next frame
+    std::vector<TouchEvent> next_frame_;  ///< touch events held back to the next frame (see begin_frame)
     std::vector<Touch> touches_;
     std::string typed_text_, queued_text_;
     int backspaces_ = 0, queued_backspaces_ = 0;
+    InputListener* listener_ = nullptr;
+
+    void notify(const InputEvent& event) {
+        if (listener_) listener_->on_input(event);
+    }
 };
 
 }  // namespace astral

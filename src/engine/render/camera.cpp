@@ -20,11 +20,18 @@ PixelRect Camera::pixel_rect() const {
     return {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
 }
 
+float Camera::half_height_at(float depth) const {
+    return orthographic ? orthographic_size : std::tan(field_of_view * 0.5f * kDeg2Rad) * std::max(depth, 1e-6f);
+}
+
+float Camera::pixels_per_unit(float depth) const {
+    return pixel_rect().height / (2 * std::max(half_height_at(depth), 1e-6f));
+}
+
 Vec3 Camera::world_to_screen(Vec3 world) const {
     PixelRect r = pixel_rect();
     Vec3 local = transform().rotation().inverse() * (world - transform().position());
-    float half_h = orthographic ? orthographic_size
-                                : std::tan(field_of_view * 0.5f * kDeg2Rad) * std::max(local.z, 1e-6f);
+    float half_h = half_height_at(local.z);
     float half_w = half_h * (r.width / std::max(r.height, 1.0f));
     float nx = local.x / half_w, ny = local.y / half_h;  // -1..1 across the view
     return {r.x + (nx + 1) * 0.5f * r.width, r.y + (ny + 1) * 0.5f * r.height, local.z};
@@ -35,8 +42,7 @@ Vec3 Camera::screen_to_world(Vec3 screen) const {
     float nx = (screen.x - r.x) / std::max(r.width, 1.0f) * 2 - 1;
     float ny = (screen.y - r.y) / std::max(r.height, 1.0f) * 2 - 1;
     float depth = screen.z;
-    float half_h =
-        orthographic ? orthographic_size : std::tan(field_of_view * 0.5f * kDeg2Rad) * std::max(depth, 0.0f);
+    float half_h = orthographic ? orthographic_size : std::tan(field_of_view * 0.5f * kDeg2Rad) * std::max(depth, 0.0f);
     float half_w = half_h * (r.width / std::max(r.height, 1.0f));
     Vec3 local{nx * half_w, ny * half_h, depth};
     return transform().position() + transform().rotation() * local;

@@ -36,11 +36,14 @@ public:
     Vec3 world_to_screen(Vec3 world) const;
     /// Screen point (x, y in pixels, z the depth in front of the camera) to world.
     Vec3 screen_to_world(Vec3 screen) const;
+    /// Screen pixels covered by one world unit at `depth` in front of the camera (sizes of lines, particles).
+    float pixels_per_unit(float depth) const;
 
 protected:
     void awake() override;
 
 private:
+    float half_height_at(float depth) const;
     PixelRect pixel_rect_;
     bool has_rect_ = false;
 };

@@ -23,11 +23,18 @@ bool interactive(const UiElement& e) {
            dynamic_cast<const Slider*>(&e) || dynamic_cast<const InputField*>(&e);
 }
 
+constexpr float kSliderSteps = 20;  ///< keyboard steps across a slider's range
+
 }  // namespace
 
-std::vector<UiElement*> UiSystem::raycast_all(Vec2 screen) const {
+std::vector<UiElement*> UiSystem::elements_in_draw_order() const {
     std::vector<UiElement*> all;
     for (GameObject* root : world_.roots()) collect(*root, all);
+    return all;
+}
+
+std::vector<UiElement*> UiSystem::raycast_all(Vec2 screen) const {
+    std::vector<UiElement*> all = elements_in_draw_order();
     std::vector<UiElement*> hits;
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if ((*it)->raycast_target && (*it)->screen_rect().contains(screen.x, screen.y)) hits.push_back(*it);
@@ -39,7 +46,15 @@ bool UiSystem::on_screen_button_down(std::string_view name) const {
     return std::find(buttons_down_.begin(), buttons_down_.end(), name) != buttons_down_.end();
 }
 
-InputField* UiSystem::focused_field() const { return focused_.get(); }
+InputField* UiSystem::focused_field() const {
+    InputField* field = focused_.get();
+    return field && field->focused_ && field->is_active_and_enabled() ? field : nullptr;
+}
+
+Slider* UiSystem::selected_slider() const {
+    Slider* slider = selected_slider_.get();
+    return slider && slider->is_active_and_enabled() ? slider : nullptr;
+}
 
 void UiSystem::set_focus(InputField* field) {
     if (InputField* old = focused_.get(); old && old != field) old->focused_ = false;
@@ -54,11 +69,15 @@ void UiSystem::process_input() {
         auto press = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.touch_id == touch.id; });
         switch (touch.phase) {
             case TouchPhase::began: {
+                UiElement* pressed = nullptr;
                 for (UiElement* hit : raycast_all(touch.position)) {
-                    if (!interactive(*hit)) continue;
-                    begin_press(touch.id, *hit, touch.position);
-                    break;
+                    if (interactive(*hit)) {
+                        pressed = hit;
+                        break;
+                    }
                 }
+                if (InputField* field = focused_field(); field && pressed != field) set_focus(nullptr);
+                if (pressed) begin_press(touch.id, *pressed, touch.position);
                 break;
             }
             case TouchPhase::moved:
@@ -76,13 +95,27 @@ void UiSystem::process_input() {
                 break;
         }
     }
+    step_selected_slider();
+}
+
+void UiSystem::step_selected_slider() {
+    float horizontal = world_.input().axis("Horizontal");
+    float push = horizontal != 0 && last_horizontal_ == 0 ? horizontal : 0;
+    last_horizontal_ = horizontal;
+    Slider* slider = selected_slider();
+    if (!slider || push == 0) return;
+    float step = (slider->max_value - slider->min_value) / kSliderSteps;
+    slider->set_value(slider->value() + (push > 0 ? step : -step));
 }
 
 void UiSystem::begin_press(int touch_id, UiElement& element, Vec2 position) {
     presses_.push_back({touch_id, &element});
     if (auto* b = dynamic_cast<Button*>(&element)) b->pressed_ = true;
     if (auto* o = dynamic_cast<OnScreenButton*>(&element)) buttons_down_.push_back(o->button_name);
-    if (auto* s = dynamic_cast<Slider*>(&element)) s->set_value(s->value_at(position.x));
+    if (auto* s = dynamic_cast<Slider*>(&element)) {
+        selected_slider_ = s;
+        s->set_value(s->value_at(position.x));
+    }
     if (auto* f = dynamic_cast<InputField*>(&element)) set_focus(f);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Pointer input for the UI: touches press buttons, drag sliders, focus input fields and push on-screen buttons.
 // Runs at step 1 of every frame, right after the input is sampled, in the headless runner too.
+// A touch that begins outside the focused input field takes the focus away; the slider pressed last follows the
+// "Horizontal" axis one step per push (keyboard arrows), so every widget works without a pointer too.
 
 #include <string_view>
 #include <vector>
@@ -22,6 +24,10 @@ public:
 
     /// Every raycast-target element under the point (active, enabled), topmost first.
     std::vector<UiElement*> raycast_all(Vec2 screen) const;
+    /// Every active, enabled element in draw order: depth first, later siblings on top.
+    std::vector<UiElement*> elements_in_draw_order() const;
+    /// The slider that keyboard steps move (the one pressed last), or nullptr.
+    Slider* selected_slider() const;
     /// An on-screen button of that name went down this frame.
     bool on_screen_button_down(std::string_view name) const;
     InputField* focused_field() const;
@@ -37,11 +43,14 @@ private:
     void begin_press(int touch_id, UiElement& element, Vec2 position);
     void end_press(const Press& press, Vec2 position);
     void drag(const Press& press, Vec2 position);
+    void step_selected_slider();
 
     World& world_;
     std::vector<Press> presses_;
     std::vector<std::string> buttons_down_;
     Ref<InputField> focused_;
+    Ref<Slider> selected_slider_;
+    float last_horizontal_ = 0;
 };
 
 }  // namespace astral

@@ -1,6 +1,7 @@
 #include "engine/ui/widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -21,9 +22,13 @@ ASTRAL_DEFINE_COMPONENT(InputField, ASTRAL_FIELD(text), ASTRAL_FIELD(character_l
 ASTRAL_DEFINE_COMPONENT(Button, ASTRAL_FIELD(interactable), ASTRAL_FIELD(on_click));
 ASTRAL_DEFINE_COMPONENT(OnScreenButton, ASTRAL_FIELD(button_name));
 
-void Image::set_fill_amount(float amount) { fill_amount_ = std::clamp(amount, 0.0f, 1.0f); }
+void Image::set_fill_amount(float amount) {
+    // Not a number (a bar of 0 / 0) shows empty rather than poisoning the drawing.
+    fill_amount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+}
 
 void Slider::set_value(float value) {
+    if (std::isnan(value)) return;
     float clamped = std::clamp(value, std::min(min_value, max_value), std::max(min_value, max_value));
     if (clamped == value_) return;
     value_ = clamped;

@@ -36,7 +36,7 @@ public:
     FillMethod fill_method = FillMethod::none;
     bool clockwise = true;    ///< radial fill direction, starting at the top
 
-    /// The shown fraction, kept in [0, 1].
+    /// The shown fraction, kept in [0, 1] (not a number counts as 0).
     float fill_amount() const { return fill_amount_; }
     void set_fill_amount(float amount);
 
@@ -54,7 +54,7 @@ public:
     std::vector<UiAction> on_value_changed;
 
     float value() const { return value_; }
-    /// Sets the value, clamped to the range; a change calls on_value_changed.
+    /// Sets the value, clamped to the range (not a number is ignored); a change calls on_value_changed.
     void set_value(float value);
     /// The value for a screen x position on the track.
     float value_at(float screen_x) const;

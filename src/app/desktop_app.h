@@ -1,0 +1,17 @@
+#pragma once
+// The desktop and phone front end: an SDL2 window (portrait 540 × 960 by default, resizable, F11 for full
+// screen), the keyboard, mouse and fingers mapped onto the input model, and the scene and UI drawn after every
+// frame. Game frames are a fixed 1/fps of real time each, paced to the clock (at the display's rate with vsync),
+// so that a recorded session replays headless to the same outcome.
+
+namespace astral {
+
+class World;
+class GameSession;
+struct Options;
+
+/// Runs until the window closes or the session ends; with --screenshot saves a PNG after --frames frames, with
+/// --bench-draw prints frame times. Returns the process exit status.
+int run_desktop(World& world, GameSession& session, const Options& options);
+
+}  // namespace astral

@@ -1,0 +1,41 @@
+#pragma once
+// Draws one frame of a world with an SDL renderer: black, the main camera's pixel rectangle in its background
+// colour, the scene through the camera inside it, then the UI on top. Needs no window: tests draw into a surface.
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace astral {
+
+class World;
+class GeometryBatch;
+class TextCache;
+class SceneDrawer;
+class UiDrawer;
+
+class FrameDrawer {
+public:
+    /// TTF_Init must have run; the renderer must outlive the drawer.
+    explicit FrameDrawer(SDL_Renderer* renderer);
+    ~FrameDrawer();
+    FrameDrawer(const FrameDrawer&) = delete;
+    FrameDrawer& operator=(const FrameDrawer&) = delete;
+
+    /// A DejaVu font was found (texts are drawn).
+    bool has_font() const;
+    /// Draws the world's current state over the whole render target, which is the world's screen in size.
+    void draw(World& world);
+    /// Triangles drawn since the last call (for the benchmark).
+    int take_triangle_count();
+
+private:
+    SDL_Renderer* renderer_;
+    SDL_Texture* glow_ = nullptr;
+    std::unique_ptr<GeometryBatch> batch_;
+    std::unique_ptr<TextCache> text_;
+    std::unique_ptr<SceneDrawer> scene_;
+    std::unique_ptr<UiDrawer> ui_;
+};
+
+}  // namespace astral

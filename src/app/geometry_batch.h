@@ -1,0 +1,51 @@
+#pragma once
+// Triangles collected for SDL_RenderGeometry: one call per run of triangles that share a texture and a blend
+// mode. Positions are given in screen pixels (origin bottom-left, Y up) and flipped to SDL's top-left origin here.
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace astral {
+
+/// How drawn colours meet what is there: replace it (opaque), mix by alpha, or add light.
+enum class Blend { opaque, alpha, add };
+
+/// A colour in 8-bit channels, clamped from floats in [0, 1].
+SDL_Color to_sdl(Color color);
+
+class GeometryBatch {
+public:
+    explicit GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+    /// Screen height in pixels, for the flip to SDL's coordinates.
+    void set_screen_height(float height) { screen_height_ = height; }
+    /// The texture (nullptr: none) and blend mode of the triangles that follow; a change draws what came before.
+    void use(SDL_Texture* texture, Blend blend);
+    /// Adds a vertex at a screen point and returns its index for triangle().
+    int vertex(Vec2 screen, SDL_Color color, Vec2 uv = {});
+    void triangle(int a, int b, int c);
+    /// Draws everything collected (before a clip change, a copy, or the end of the frame).
+    void flush();
+
+    // Axis-aligned rectangles take the renderer's own fill and copy, far faster than triangles in software.
+    /// A filled rectangle in screen pixels, after what was collected.
+    void fill_rect(float x, float y, float width, float height, SDL_Color color, Blend blend = Blend::alpha);
+    /// A texture stretched over a rectangle, tinted by `color`, after what was collected.
+    void copy(SDL_Texture* texture, float x, float y, float width, float height, SDL_Color color, Blend blend);
+    /// Triangles drawn since the last call (for the benchmark).
+    int take_triangle_count();
+
+private:
+    SDL_Renderer* renderer_;
+    float screen_height_ = 0;
+    SDL_Texture* texture_ = nullptr;
+    Blend blend_ = Blend::alpha;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    int triangles_drawn_ = 0;
+};
+
+}  // namespace astral
