@@ -6,6 +6,7 @@ namespace astral {
 
 void ScriptedAdClient::begin_load(FullScreenAd& ad) {
     ++loads_[index(ad.kind())];
+    last_ad_unit_[index(ad.kind())] = ad.ad_unit_id();
     std::erase_if(seen_, [](const auto& w) { return w.expired(); });
     std::shared_ptr<FullScreenAd> shared = ad.shared_from_this();
     bool known = std::any_of(seen_.begin(), seen_.end(), [&](const auto& w) { return w.lock() == shared; });

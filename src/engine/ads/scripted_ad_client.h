@@ -4,6 +4,7 @@
 // at step 1 of the next frame, as from any network.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/ads/ad_client.h"
@@ -16,6 +17,8 @@ public:
     int loads(AdKind kind) const { return loads_[index(kind)]; }
     /// Ads of `kind` shown.
     int shows(AdKind kind) const { return shows_[index(kind)]; }
+    /// The ad unit of the latest load of `kind`, empty before the first.
+    const std::string& last_ad_unit(AdKind kind) const { return last_ad_unit_[index(kind)]; }
 
     /// Ends every load of `kind` under way, with an ad (`filled`) or without.
     void finish_loads(AdKind kind, bool filled = true);
@@ -33,6 +36,7 @@ private:
 
     int loads_[2] = {0, 0};
     int shows_[2] = {0, 0};
+    std::string last_ad_unit_[2];
     std::vector<std::weak_ptr<FullScreenAd>> seen_;
 };
 
