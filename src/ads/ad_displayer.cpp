@@ -101,9 +101,13 @@ void AdDisplayer::inititializeReward() {
     RequestRewardBasedVideo();
 }
 
-void AdDisplayer::RequestRewardBasedVideo() { rewardBasedVideo->load(_rewardedUnitId); }
+void AdDisplayer::RequestRewardBasedVideo() {
+    rewardBasedVideo->load(_rewardedUnitId);
+}
 
-void AdDisplayer::HandleRewardBasedVideoClosed(const AdEvent&) { RequestRewardBasedVideo(); }
+void AdDisplayer::HandleRewardBasedVideoClosed(const AdEvent&) {
+    RequestRewardBasedVideo();
+}
 
 void AdDisplayer::HandleRewardBasedVideoRewarded(const AdEvent&) {
     if (onReward) onReward();

@@ -3,9 +3,9 @@
 // opens, a rewarded video for the extra-life offer. It keeps one of each loaded in advance and reloads each
 // after it has been shown. One instance survives scene loads; a later copy removes its own object.
 //
-// The application and ad-unit identifiers are settings (the keys below) with neutral defaults; a malformed one
-// is logged as an error and ads stay off, as they do without an advertising client. With ads off, ShowAd shows
-// nothing and an extra-life offer lapses.
+// The application and ad-unit identifiers are settings (the keys below) with neutral defaults; a malformed
+// one is logged as an error and ads stay off, as they do without an advertising client. With ads off, ShowAd
+// shows nothing and an extra-life offer lapses.
 
 #include <functional>
 #include <memory>

@@ -51,10 +51,8 @@ Routine HerokuDatabase::SubmitPlayerData(PlayerData data, std::function<void(int
     assert(callback && "SubmitPlayerData needs a callback");
     callback(BUSY_STATE);
     const std::vector<FormField> form = {
-        {"score", format_int(data.Score)},
-        {"stage", format_int(data.Stage)},
-        {"boltLevel", format_int(data.BoltLevel)},
-        {"sphereLevel", format_int(data.SphereLevel)},
+        {"score", format_int(data.Score)},           {"stage", format_int(data.Stage)},
+        {"boltLevel", format_int(data.BoltLevel)},   {"sphereLevel", format_int(data.SphereLevel)},
         {"laserLevel", format_int(data.LaserLevel)},
     };
     Request request = send(SUBMIT_PLAYER_DATA_PATH, &form);

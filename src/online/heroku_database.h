@@ -1,8 +1,8 @@
 #pragma once
 // The game's client of the online highscore service: report a finished game, attach a name to it, fetch the
 // table. Each request is a routine the caller starts on a component of its choice; its first step (the busy
-// callback) runs at once, the rest when the reply has arrived. Without an HTTP client or a service address the
-// requests fail at once, as a failed request does, so that nothing waits for a service that is not there.
+// callback) runs at once, the rest when the reply has arrived. Without an HTTP client or a service address
+// the requests fail at once, as a failed request does, so that nothing waits for a service that is not there.
 
 #include <functional>
 #include <memory>

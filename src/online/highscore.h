@@ -28,8 +28,8 @@ class Highscore : public Component {
 public:
     std::vector<Ref<ScoreEntry>> ScoreEntries;
 
-    /// Waits, a frame at a time, until `scoreData` has entries, then writes them into the rows from the top; rows
-    /// beyond the entries keep their text.
+    /// Waits, a frame at a time, until `scoreData` has entries, then writes them into the rows from the top;
+    /// rows beyond the entries keep their text.
     Routine UpdateScores(ScoreList scoreData);
 };
 

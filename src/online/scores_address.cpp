@@ -17,10 +17,11 @@ bool configure_scores_url(Settings& settings, Log& log, std::string_view from_co
                           const char* from_environment) {
     settings.erase(SCORES_URL_SETTING);
     std::string_view given = !from_command_line.empty() ? from_command_line
-                             : from_environment          ? std::string_view(from_environment)
-                                                         : std::string_view();
+                             : from_environment         ? std::string_view(from_environment)
+                                                        : std::string_view();
     if (given.empty()) {
-        log.info("Online highscores are off: no --scores-url or " + std::string(SCORES_URL_ENVIRONMENT) + " given.");
+        log.info("Online highscores are off: no --scores-url or " + std::string(SCORES_URL_ENVIRONMENT) +
+                 " given.");
         return false;
     }
     AddressCheck check = check_service_address(given);

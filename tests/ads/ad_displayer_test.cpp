@@ -161,9 +161,11 @@ TEST_F(AdDisplayerTest, MalformedIdentifiersOrNoClientTurnAdsOff) {
         const char* value;
     };
     const Case cases[] = {
-        {"application id with a slash", AdDisplayer::APPLICATION_ID_SETTING, "ca-app-pub-0000000000000000/0000000000"},
+        {"application id with a slash", AdDisplayer::APPLICATION_ID_SETTING,
+         "ca-app-pub-0000000000000000/0000000000"},
         {"interstitial unit too short", AdDisplayer::INTERSTITIAL_UNIT_SETTING, "ca-app-pub-123/456"},
-        {"rewarded unit with a tilde", AdDisplayer::REWARDED_UNIT_SETTING, "ca-app-pub-0000000000000000~0000000002"},
+        {"rewarded unit with a tilde", AdDisplayer::REWARDED_UNIT_SETTING,
+         "ca-app-pub-0000000000000000~0000000002"},
         {"no advertising client", {}, nullptr},
     };
     for (const Case& c : cases) {

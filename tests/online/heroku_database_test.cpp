@@ -43,7 +43,8 @@ protected:
     }
     std::vector<bool> submit_name(std::string name) {
         std::vector<bool> answers;
-        caller->start_routine(database->SubmitHighscoreName(std::move(name), [&](bool done) { answers.push_back(done); }));
+        caller->start_routine(
+            database->SubmitHighscoreName(std::move(name), [&](bool done) { answers.push_back(done); }));
         EXPECT_TRUE(step_until([&] { return answers.size() == 2; }));
         return answers;
     }
@@ -133,7 +134,8 @@ TEST_F(HerokuDatabaseTest, FailedRequestsEndOnTheirFailurePaths) {
     };
     const Case cases[] = {
         {"HTTP 500", server.url(), "500"},
-        {"closed port", "http://127.0.0.1:" + std::to_string(testing::LoopbackServer::closed_port()), "connect"},
+        {"closed port", "http://127.0.0.1:" + std::to_string(testing::LoopbackServer::closed_port()),
+         "connect"},
     };
     for (const Case& c : cases) {
         world.log().clear();
@@ -143,7 +145,8 @@ TEST_F(HerokuDatabaseTest, FailedRequestsEndOnTheirFailurePaths) {
         auto rows = std::make_shared<std::vector<NameScoreData>>();
         // Independent requests, all under way at once.
         caller->start_routine(database->SubmitPlayerData({}, [&](int id) { ids.push_back(id); }));
-        caller->start_routine(database->SubmitHighscoreName("Ann", [&](bool done) { names.push_back(done); }));
+        caller->start_routine(
+            database->SubmitHighscoreName("Ann", [&](bool done) { names.push_back(done); }));
         caller->start_routine(database->GetHighscoreData(rows));
         ASSERT_TRUE(step_until([&] { return world.routines().live_count() == 0; })) << c.name;
 
@@ -185,11 +188,16 @@ TEST_F(HerokuDatabaseTest, TableRepliesBecomeRowsInOrder) {
     const Case cases[] = {
         {"four lines", "Ann\n300\nBob\n200\n", {{"Ann", 300}, {"Bob", 200}}, {}},
         {"CR, CR LF and no last ending", "Ann\r\n300\rBob\n200", {{"Ann", 300}, {"Bob", 200}}, {}},
-        {"names unchanged, scores trimmed", "  Ann  Lee \n -42 \n\n+7\n", {{"  Ann  Lee ", -42}, {"", 7}}, {}},
+        {"names unchanged, scores trimmed",
+         "  Ann  Lee \n -42 \n\n+7\n",
+         {{"  Ann  Lee ", -42}, {"", 7}},
+         {}},
         {"a score with letters", "Ann\n3OO\nBob\n5\n", {{"Ann", 0}, {"Bob", 5}}, {"Bad format: 3OO"}},
         {"a score beyond 32 bits", "Ann\n99999999999\n", {{"Ann", 0}}, {"Bad format: 99999999999"}},
         {"no text at all", "", {}, {}},
-        {"a last name without a score line", "Ann\n300\nBob\n", {{"Ann", 300}},
+        {"a last name without a score line",
+         "Ann\n300\nBob\n",
+         {{"Ann", 300}},
          {"Bad format: no score line after the name Bob"}},
     };
     for (const Case& c : cases) {
@@ -198,7 +206,8 @@ TEST_F(HerokuDatabaseTest, TableRepliesBecomeRowsInOrder) {
         auto rows = std::make_shared<std::vector<NameScoreData>>();
         fetch(rows);
         ASSERT_EQ(rows->size(), c.rows.size()) << c.name;
-        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_TRUE(c.rows[i] == (*rows)[i]) << c.name << " row " << i;
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_TRUE(c.rows[i] == (*rows)[i]) << c.name << " row " << i;
         EXPECT_EQ(lines(LogLevel::error), c.errors.size()) << c.name;
         for (const std::string& error : c.errors) EXPECT_TRUE(logged(LogLevel::error, error)) << c.name;
     }
@@ -228,7 +237,8 @@ TEST_F(HerokuDatabaseTest, OfflineRequestsFailWithinAFrameWithoutWarnings) {
         std::vector<bool> names;
         auto rows = std::make_shared<std::vector<NameScoreData>>();
         caller->start_routine(database->SubmitPlayerData({}, [&](int id) { ids.push_back(id); }));
-        caller->start_routine(database->SubmitHighscoreName("Ann", [&](bool done) { names.push_back(done); }));
+        caller->start_routine(
+            database->SubmitHighscoreName("Ann", [&](bool done) { names.push_back(done); }));
         caller->start_routine(database->GetHighscoreData(rows));
         step();
         EXPECT_EQ(ids, (std::vector<int>{HerokuDatabase::BUSY_STATE, HerokuDatabase::ERROR_STATE})) << c.name;

@@ -29,7 +29,8 @@ TEST(ScoresAddress, CommandLineFirstThenEnvironmentAndOnlySafeAddresses) {
         Log log;
         log.set_stream(nullptr);
         bool on = configure_scores_url(settings, log, c.command_line, c.environment);
-        EXPECT_EQ(on, c.setting != nullptr) << c.command_line << " / " << (c.environment ? c.environment : "-");
+        EXPECT_EQ(on, c.setting != nullptr)
+            << c.command_line << " / " << (c.environment ? c.environment : "-");
         EXPECT_EQ(settings.has(SCORES_URL_SETTING), on);
         if (c.setting) {
             EXPECT_EQ(settings.get(SCORES_URL_SETTING), c.setting);

@@ -64,7 +64,8 @@ void AdClient::poll() {
         std::shared_ptr<FullScreenAd> ad = queued.ad.lock();
         if (!ad) continue;
         AdEvent event{ad->kind(), ad->ad_unit_id()};
-        FullScreenAd::emit(queued.kind == EventKind::closed ? ad->closed_handlers_ : ad->rewarded_handlers_, event);
+        FullScreenAd::emit(queued.kind == EventKind::closed ? ad->closed_handlers_ : ad->rewarded_handlers_,
+                           event);
     }
 }
 

@@ -2,8 +2,8 @@
 // The engine's advertising client. An application initialises the service with its identifier, shares one
 // rewarded-video service and makes interstitials per ad unit. Loads are asynchronous (load() returns at once,
 // is_loaded() answers true later); the closed and rewarded events reach their handlers on the main thread, at
-// step 1 of a frame, when the world polls the client. A network (the house ads, a scripted one for tests) says
-// how loads are served and how a shown ad looks.
+// step 1 of a frame, when the world polls the client. A network (the house ads, a scripted one for tests)
+// says how loads are served and how a shown ad looks.
 //
 // One ad's cycle: idle -load-> loading -filled-> loaded -show-> showing -dismissed-> idle, with the closed
 // event; a load that gets no fill goes back to idle unannounced, and the next load simply tries again.
@@ -47,7 +47,8 @@ public:
     /// `handler` gets the closed event each time a shown ad is dismissed.
     void add_closed_handler(AdHandler handler) { closed_handlers_.push_back(std::move(handler)); }
 
-    // ---- the network's side ----------------------------------------------------------------------------------
+    // ---- the network's side
+    // ----------------------------------------------------------------------------------
     /// Ends a load: loaded when filled, idle otherwise.
     void finish_load(bool filled);
     /// The shown video has earned its reward: the rewarded event follows, once per showing.

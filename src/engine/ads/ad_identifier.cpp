@@ -8,10 +8,13 @@ namespace {
 constexpr size_t kPublisherDigits = 16;
 constexpr size_t kNumberDigits = 10;
 
-char separator(AdIdentifierKind kind) { return kind == AdIdentifierKind::application ? '~' : '/'; }
+char separator(AdIdentifierKind kind) {
+    return kind == AdIdentifierKind::application ? '~' : '/';
+}
 
 bool all_digits(std::string_view text, size_t count) {
-    return text.size() == count && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return text.size() == count &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -26,7 +29,8 @@ bool is_valid_ad_identifier(std::string_view identifier, AdIdentifierKind kind) 
 }
 
 std::string ad_identifier_format(AdIdentifierKind kind) {
-    return std::string(AD_IDENTIFIER_PREFIX) + " followed by 16 digits, \"" + separator(kind) + "\" and 10 digits";
+    return std::string(AD_IDENTIFIER_PREFIX) + " followed by 16 digits, \"" + separator(kind) +
+           "\" and 10 digits";
 }
 
 }  // namespace astral

@@ -1,6 +1,7 @@
 #pragma once
-// The advertising service's identifiers: a fixed prefix, the publisher's 16-digit number, a separator ("~" for
-// the application, "/" for an ad unit) and a 10-digit number, e.g. "ca-app-pub-0000000000000000/0000000001".
+// The advertising service's identifiers: a fixed prefix, the publisher's 16-digit number, a separator ("~"
+// for the application, "/" for an ad unit) and a 10-digit number, e.g.
+// "ca-app-pub-0000000000000000/0000000001".
 
 #include <string>
 #include <string_view>

@@ -36,7 +36,8 @@ void HouseAdClient::advance() {
         std::shared_ptr<FullScreenAd> ad = load.ad.lock();
         if (!ad) continue;
         // Draws only when the rate leaves a choice: a full or empty network never touches the generator.
-        bool filled = settings_.fill_rate >= 1 || (settings_.fill_rate > 0 && random_.value() < settings_.fill_rate);
+        bool filled =
+            settings_.fill_rate >= 1 || (settings_.fill_rate > 0 && random_.value() < settings_.fill_rate);
         ad->finish_load(filled);
     }
 }
@@ -44,7 +45,8 @@ void HouseAdClient::advance() {
 void HouseAdClient::begin_show(FullScreenAd& ad) {
     HouseAdFormat format =
         ad.kind() == AdKind::rewarded_video ? HouseAdFormat::rewarded_video : HouseAdFormat::interstitial;
-    HouseAdPanel& panel = build_house_ad(world_, format, content_, settings_.close_delay, settings_.reward_delay);
+    HouseAdPanel& panel =
+        build_house_ad(world_, format, content_, settings_.close_delay, settings_.reward_delay);
     std::weak_ptr<FullScreenAd> shown = ad.weak_from_this();
     panel.on_reward = [shown] {
         if (auto a = shown.lock()) a->grant_reward();

@@ -59,8 +59,8 @@ std::string reward_countdown_text(float seconds_left) {
     return "Reward in " + std::to_string(whole) + " \u2026";
 }
 
-HouseAdPanel& build_house_ad(World& world, HouseAdFormat format, const HouseAdContent& content, float close_delay,
-                             float reward_delay) {
+HouseAdPanel& build_house_ad(World& world, HouseAdFormat format, const HouseAdContent& content,
+                             float close_delay, float reward_delay) {
     GameObject& root = world.create_object("HouseAd");
     root.add_component<Canvas>();
     HouseAdPanel& panel = root.add_component<HouseAdPanel>();
@@ -80,8 +80,8 @@ HouseAdPanel& build_house_ad(World& world, HouseAdFormat format, const HouseAdCo
     panel.close_button = add_button(world, panel, "Close", "Close", {270, 140}, {220, 64});
     panel.close_button->set_active(false);
     if (format == HouseAdFormat::rewarded_video) {
-        panel.countdown = add_text(world, root, "Countdown", reward_countdown_text(panel.reward_delay), {270, 250},
-                                   30, kAccent);
+        panel.countdown = add_text(world, root, "Countdown", reward_countdown_text(panel.reward_delay),
+                                   {270, 250}, 30, kAccent);
         panel.skip_button = add_button(world, panel, "Skip", "Skip", {470, 870}, {110, 44});
     }
     return panel;
@@ -115,7 +115,9 @@ void HouseAdPanel::close() {
     notify_closed();
 }
 
-void HouseAdPanel::on_destroy() { notify_closed(); }
+void HouseAdPanel::on_destroy() {
+    notify_closed();
+}
 
 void HouseAdPanel::notify_closed() {
     if (closed_) return;

@@ -1,8 +1,9 @@
 #pragma once
-// A house advertisement on screen: a full-screen panel on a canvas of its own, over the rest of the interface.
-// An interstitial's close button appears after `close_delay`; a rewarded video counts down `reward_delay`
-// ("Reward in 5 …"), then earns its reward and shows its close button, and skipping it before gives no reward.
-// The panel counts real seconds, so it runs on while the game is paused; it pauses nothing itself.
+// A house advertisement on screen: a full-screen panel on a canvas of its own, over the rest of the
+// interface. An interstitial's close button appears after `close_delay`; a rewarded video counts down
+// `reward_delay`
+// ("Reward in 5 …"), then earns its reward and shows its close button, and skipping it before gives no
+// reward. The panel counts real seconds, so it runs on while the game is paused; it pauses nothing itself.
 
 #include <functional>
 #include <string>
@@ -54,8 +55,8 @@ private:
 enum class HouseAdFormat { interstitial, rewarded_video };
 
 /// Builds a house ad of `format` over the screen; the caller sets the panel's callbacks.
-HouseAdPanel& build_house_ad(World& world, HouseAdFormat format, const HouseAdContent& content, float close_delay,
-                             float reward_delay);
+HouseAdPanel& build_house_ad(World& world, HouseAdFormat format, const HouseAdContent& content,
+                             float close_delay, float reward_delay);
 
 /// The countdown line of a rewarded video with `seconds_left` to go: "Reward in 5 …".
 std::string reward_countdown_text(float seconds_left);

@@ -13,7 +13,9 @@ void ScriptedAdClient::begin_load(FullScreenAd& ad) {
     if (!known) seen_.push_back(shared);
 }
 
-void ScriptedAdClient::begin_show(FullScreenAd& ad) { ++shows_[index(ad.kind())]; }
+void ScriptedAdClient::begin_show(FullScreenAd& ad) {
+    ++shows_[index(ad.kind())];
+}
 
 template <class Fn>
 void ScriptedAdClient::for_each(AdKind kind, FullScreenAd::State state, Fn&& fn) {
@@ -28,7 +30,8 @@ void ScriptedAdClient::finish_loads(AdKind kind, bool filled) {
 }
 
 void ScriptedAdClient::reward_video() {
-    for_each(AdKind::rewarded_video, FullScreenAd::State::showing, [](FullScreenAd& ad) { ad.grant_reward(); });
+    for_each(AdKind::rewarded_video, FullScreenAd::State::showing,
+             [](FullScreenAd& ad) { ad.grant_reward(); });
 }
 
 void ScriptedAdClient::dismiss(AdKind kind) {

@@ -1,7 +1,7 @@
 #pragma once
-// An advertising network under a test's control: it counts the loads and shows the game asks for, and the test
-// decides when loads end and when a shown ad earns its reward or is dismissed. The events still reach the game
-// at step 1 of the next frame, as from any network.
+// An advertising network under a test's control: it counts the loads and shows the game asks for, and the
+// test decides when loads end and when a shown ad earns its reward or is dismissed. The events still reach
+// the game at step 1 of the next frame, as from any network.
 
 #include <memory>
 #include <string>
@@ -13,7 +13,8 @@ namespace astral {
 
 class ScriptedAdClient final : public AdClient {
 public:
-    /// Loads started for ads of `kind` (a load asked for while one is under way or an ad is ready is not one).
+    /// Loads started for ads of `kind` (a load asked for while one is under way or an ad is ready is not
+    /// one).
     int loads(AdKind kind) const { return loads_[index(kind)]; }
     /// Ads of `kind` shown.
     int shows(AdKind kind) const { return shows_[index(kind)]; }

@@ -23,7 +23,8 @@ float Settings::number(std::string_view key, float fallback, Log& log) const {
     float value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        log.error("The setting " + std::string(key) + " takes a number, not '" + text + "'; using the default.");
+        log.error("The setting " + std::string(key) + " takes a number, not '" + text +
+                  "'; using the default.");
         return fallback;
     }
     return value;

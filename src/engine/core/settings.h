@@ -1,6 +1,6 @@
 #pragma once
-// Settings of a run: strings by key (the service addresses, the advertising identifiers, time-outs), filled by
-// the front end from the command line and the environment before the scene is built.
+// Settings of a run: strings by key (the service addresses, the advertising identifiers, time-outs), filled
+// by the front end from the command line and the environment before the scene is built.
 
 #include <map>
 #include <string>

@@ -16,7 +16,9 @@ void init_curl_once() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-long to_milliseconds(float seconds) { return std::max(1L, std::lround(static_cast<double>(seconds) * 1000.0)); }
+long to_milliseconds(float seconds) {
+    return std::max(1L, std::lround(static_cast<double>(seconds) * 1000.0));
+}
 
 size_t append_body(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -53,7 +55,9 @@ CurlHttpClient::CurlHttpClient(HttpTimeouts timeouts) : timeouts_(timeouts), imp
 
 CurlHttpClient::~CurlHttpClient() = default;
 
-Pending<HttpResponse> CurlHttpClient::get(std::string url) { return start(std::move(url), nullptr); }
+Pending<HttpResponse> CurlHttpClient::get(std::string url) {
+    return start(std::move(url), nullptr);
+}
 
 Pending<HttpResponse> CurlHttpClient::post_form(std::string url, const std::vector<FormField>& fields) {
     std::string body = encode_form(fields);
@@ -82,7 +86,8 @@ Pending<HttpResponse> CurlHttpClient::start(std::string url, const std::string* 
         // libcurl posts POSTFIELDS as application/x-www-form-urlencoded.
         transfer->form_body = *form_body;
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->form_body.c_str());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->form_body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(transfer->form_body.size()));
     }
     if (CURLMcode code = curl_multi_add_handle(impl_->multi, easy); code != CURLM_OK) {
         return failed_response(curl_multi_strerror(code));
@@ -121,6 +126,8 @@ void CurlHttpClient::wait_for_activity(std::chrono::milliseconds timeout) {
     curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(timeout.count()), nullptr);
 }
 
-size_t CurlHttpClient::in_flight() const { return impl_->transfers.size(); }
+size_t CurlHttpClient::in_flight() const {
+    return impl_->transfers.size();
+}
 
 }  // namespace astral

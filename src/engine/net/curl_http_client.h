@@ -24,8 +24,8 @@ public:
     /// Advances every transfer without blocking and resolves the finished ones.
     void poll() override;
 
-    /// Blocks until a transfer has network activity or `timeout` has passed; returns at once when none is under
-    /// way. For loops that have nothing else to do meanwhile (headless runs, tests).
+    /// Blocks until a transfer has network activity or `timeout` has passed; returns at once when none is
+    /// under way. For loops that have nothing else to do meanwhile (headless runs, tests).
     void wait_for_activity(std::chrono::milliseconds timeout);
     /// Transfers under way.
     size_t in_flight() const;

@@ -26,7 +26,8 @@ void append_encoded(std::string& out, std::string_view text) {
 float positive_seconds(const Settings& settings, std::string_view key, float fallback, Log& log) {
     float seconds = settings.number(key, fallback, log);
     if (seconds > 0) return seconds;
-    log.error("The setting " + std::string(key) + " must be a positive number of seconds; using the default.");
+    log.error("The setting " + std::string(key) +
+              " must be a positive number of seconds; using the default.");
     return fallback;
 }
 

@@ -32,7 +32,8 @@ struct FormField {
     std::string value;
 };
 
-/// The fields URL-encoded as application/x-www-form-urlencoded, in the order given: name=value pairs joined by
+/// The fields URL-encoded as application/x-www-form-urlencoded, in the order given: name=value pairs joined
+/// by
 /// "&", unreserved characters (letters, digits, "*-._") kept, a blank as "+", every other byte as %XX.
 std::string encode_form(const std::vector<FormField>& fields);
 
@@ -45,15 +46,17 @@ struct HttpTimeouts {
 inline constexpr std::string_view CONNECT_TIMEOUT_SETTING = "http.connect_timeout";
 inline constexpr std::string_view TOTAL_TIMEOUT_SETTING = "http.timeout";
 
-/// The time-outs from the settings (seconds); a missing, malformed or non-positive value keeps the default, the
-/// latter two with an error line.
+/// The time-outs from the settings (seconds); a missing, malformed or non-positive value keeps the default,
+/// the latter two with an error line.
 HttpTimeouts http_timeouts(const Settings& settings, Log& log);
 
 class HttpClient : public FramePoller {
 public:
-    /// Sends a GET to `url`; the result arrives later. Errors: connection or transfer failures, status >= 400.
+    /// Sends a GET to `url`; the result arrives later. Errors: connection or transfer failures, status >=
+    /// 400.
     virtual Pending<HttpResponse> get(std::string url) = 0;
-    /// Posts `fields` form-encoded (encode_form) to `url`; the result arrives later, with the errors of get().
+    /// Posts `fields` form-encoded (encode_form) to `url`; the result arrives later, with the errors of
+    /// get().
     virtual Pending<HttpResponse> post_form(std::string url, const std::vector<FormField>& fields) = 0;
 };
 

@@ -17,8 +17,8 @@ protected:
     int rewarded = 0;
 
     void install(HouseAdSettings settings) {
-        auto client = std::make_unique<HouseAdClient>(world, HouseAdContent{"GAME", "Play it", {"One", "Two"}},
-                                                      settings);
+        auto client = std::make_unique<HouseAdClient>(
+            world, HouseAdContent{"GAME", "Play it", {"One", "Two"}}, settings);
         ads = client.get();
         world.set_ads(std::move(client));
     }
@@ -42,9 +42,7 @@ protected:
         double end = world.real_time() + seconds - 1e-4;
         while (world.real_time() < end) step();
     }
-    GameObject* part(const char* name) const {
-        return world.find(std::string("HouseAd/") + name);
-    }
+    GameObject* part(const char* name) const { return world.find(std::string("HouseAd/") + name); }
     void click(const char* name) {
         ASSERT_NE(part(name), nullptr) << name << " is not showing";
         part(name)->get_component<Button>()->click();
@@ -79,7 +77,8 @@ TEST_F(HouseAdTest, LoadsEndAfterARandomDelayWithTheFillRate) {
         for (const auto& ad : interstitials) filled += ad->is_loaded();
         EXPECT_GE(filled, c.min_filled) << c.fill_rate;
         EXPECT_LE(filled, c.max_filled) << c.fill_rate;
-        EXPECT_GE(*std::min_element(ended.begin(), ended.end()), 0.5f - 1e-4f) << "none before the shortest delay";
+        EXPECT_GE(*std::min_element(ended.begin(), ended.end()), 0.5f - 1e-4f)
+            << "none before the shortest delay";
         EXPECT_LE(*std::max_element(ended.begin(), ended.end()), 1.5f + kStep) << "all by the longest delay";
         // An unfilled ad is idle again: the next load tries again.
         for (const auto& ad : interstitials) {

@@ -78,7 +78,8 @@ TEST_F(HttpClientTest, FailuresCarryTheLibrarysErrorTextAndEndWithinTheTimeOut) 
         ASSERT_TRUE(step_until([&] { return reply.ready(); })) << c.name;
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_FALSE(reply.value().ok()) << c.name;
-        EXPECT_NE(reply.value().error.find(c.error_part), std::string::npos) << c.name << ": " << reply.value().error;
+        EXPECT_NE(reply.value().error.find(c.error_part), std::string::npos)
+            << c.name << ": " << reply.value().error;
         EXPECT_EQ(reply.value().status, c.status) << c.name;
         EXPECT_EQ(reply.value().body, "") << c.name;
         EXPECT_GE(seconds, c.min_seconds) << c.name;

@@ -37,7 +37,8 @@ public:
         };
         server_.Get(".*", handle);
         server_.Post(".*", handle);
-        server_.set_keep_alive_max_count(1);  // one request per connection: stopping never waits on an idle one
+        server_.set_keep_alive_max_count(
+            1);  // one request per connection: stopping never waits on an idle one
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // Stopping before the accept loop runs would not stop it.
@@ -94,7 +95,8 @@ private:
 
     void serve(const httplib::Request& request, httplib::Response& response) {
         std::unique_lock lock(mutex_);
-        received_.push_back({request.method, request.path, request.get_header_value("Content-Type"), request.body});
+        received_.push_back(
+            {request.method, request.path, request.get_header_value("Content-Type"), request.body});
         auto route = routes_.find(request.path);
         if (route == routes_.end()) {
             response.status = 404;
