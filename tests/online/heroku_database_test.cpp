@@ -48,6 +48,27 @@ protected:
         EXPECT_TRUE(step_until([&] { return answers.size() == 2; }));
         return answers;
     }
+    /// What the three requests handed back, started all at once (they are independent).
+    struct Outcomes {
+        std::vector<int> ids;
+        std::vector<bool> names;
+        ScoreList rows = std::make_shared<std::vector<NameScoreData>>();
+    };
+    void start_all_three(Outcomes& out) {
+        caller->start_routine(database->SubmitPlayerData({}, [&out](int id) { out.ids.push_back(id); }));
+        caller->start_routine(
+            database->SubmitHighscoreName("Ann", [&out](bool done) { out.names.push_back(done); }));
+        caller->start_routine(database->GetHighscoreData(out.rows));
+    }
+    /// Each request ended on its failure path: ERROR_STATE, true as on success, one placeholder row.
+    static void expect_failure_paths(const Outcomes& out, const char* name) {
+        EXPECT_EQ(out.ids, (std::vector<int>{HerokuDatabase::BUSY_STATE, HerokuDatabase::ERROR_STATE}))
+            << name;
+        EXPECT_EQ(out.names, (std::vector<bool>{false, true})) << name;
+        ASSERT_EQ(out.rows->size(), 1u) << name;
+        EXPECT_FALSE((*out.rows)[0].Name.has_value()) << name;
+        EXPECT_EQ((*out.rows)[0].Score, 0) << name;
+    }
     /// Fetches the table into `rows` and steps until the request has ended.
     void fetch(const ScoreList& rows) {
         caller->start_routine(database->GetHighscoreData(rows));
@@ -140,21 +161,10 @@ TEST_F(HerokuDatabaseTest, FailedRequestsEndOnTheirFailurePaths) {
     for (const Case& c : cases) {
         world.log().clear();
         world.settings().set(std::string(SCORES_URL_SETTING), c.base);
-        std::vector<int> ids;
-        std::vector<bool> names;
-        auto rows = std::make_shared<std::vector<NameScoreData>>();
-        // Independent requests, all under way at once.
-        caller->start_routine(database->SubmitPlayerData({}, [&](int id) { ids.push_back(id); }));
-        caller->start_routine(
-            database->SubmitHighscoreName("Ann", [&](bool done) { names.push_back(done); }));
-        caller->start_routine(database->GetHighscoreData(rows));
+        Outcomes out;
+        start_all_three(out);
         ASSERT_TRUE(step_until([&] { return world.routines().live_count() == 0; })) << c.name;
-
-        EXPECT_EQ(ids, (std::vector<int>{HerokuDatabase::BUSY_STATE, HerokuDatabase::ERROR_STATE})) << c.name;
-        EXPECT_EQ(names, (std::vector<bool>{false, true})) << c.name;
-        ASSERT_EQ(rows->size(), 1u) << c.name;
-        EXPECT_FALSE((*rows)[0].Name.has_value()) << c.name;
-        EXPECT_EQ((*rows)[0].Score, 0) << c.name;
+        expect_failure_paths(out, c.name);
         EXPECT_EQ(database->currentRowId(), 0) << c.name;
         // The report's failure is a warning, the name's and the table's are errors, each the client's text.
         ASSERT_EQ(lines(LogLevel::warning), 1u) << c.name;
@@ -233,17 +243,10 @@ TEST_F(HerokuDatabaseTest, OfflineRequestsFailWithinAFrameWithoutWarnings) {
     };
     for (const Case& c : cases) {
         c.go_offline(world);
-        std::vector<int> ids;
-        std::vector<bool> names;
-        auto rows = std::make_shared<std::vector<NameScoreData>>();
-        caller->start_routine(database->SubmitPlayerData({}, [&](int id) { ids.push_back(id); }));
-        caller->start_routine(
-            database->SubmitHighscoreName("Ann", [&](bool done) { names.push_back(done); }));
-        caller->start_routine(database->GetHighscoreData(rows));
+        Outcomes out;
+        start_all_three(out);
         step();
-        EXPECT_EQ(ids, (std::vector<int>{HerokuDatabase::BUSY_STATE, HerokuDatabase::ERROR_STATE})) << c.name;
-        EXPECT_EQ(names, (std::vector<bool>{false, true})) << c.name;
-        EXPECT_EQ(rows->size(), 1u) << c.name;
+        expect_failure_paths(out, c.name);
         EXPECT_EQ(lines(LogLevel::warning) + lines(LogLevel::error), 0u) << c.name;
         EXPECT_TRUE(server.received().empty()) << c.name;
     }
