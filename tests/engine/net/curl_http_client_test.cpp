@@ -110,6 +110,16 @@ TEST_F(HttpClientTest, TheReplyArrivesAtAFrameAndTheAwaitingRoutineResumesInIt) 
     EXPECT_EQ(reply.value().body, "pong");
 }
 
+TEST_F(HttpClientTest, AnUntrustedCertificateIsRefused) {
+    testing::LoopbackServer server(testing::LoopbackServer::Transport::self_signed_tls);
+    server.answer("/ping", "pong");
+    Pending<HttpResponse> reply = http->get(server.url() + "/ping");
+    ASSERT_TRUE(step_until([&] { return reply.ready(); }));
+    EXPECT_FALSE(reply.value().ok());
+    EXPECT_NE(reply.value().error.find("certificate"), std::string::npos) << reply.value().error;
+    EXPECT_TRUE(server.received().empty()) << "nothing was sent over the unverified connection";
+}
+
 TEST_F(HttpClientTest, PlainHttpToAnotherMachineIsRefusedWithoutSending) {
     Pending<HttpResponse> reply = http->get("http://scores.example.com/GetHighscore.php");
     ASSERT_TRUE(reply.ready());

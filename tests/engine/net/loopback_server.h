@@ -1,9 +1,12 @@
 #pragma once
-// A real HTTP server on 127.0.0.1 and an ephemeral port, run by the test process, and a test world with the
-// libcurl client installed. Waiting for a reply steps frames until it is there, with a generous bound.
+// A real HTTP server on 127.0.0.1 and an ephemeral port, run by the test process (plain, or TLS with a
+// freshly made self-signed certificate that no client trusts), and a test world with the libcurl client
+// installed. Waiting for a reply steps frames until it is there, with a generous bound.
 
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,19 +34,22 @@ public:
         std::string body;
     };
 
+    enum class Transport { plain, self_signed_tls };
+
     /// Every path answers 404 until told otherwise; answers and stalls can be changed while it runs.
-    LoopbackServer() {
+    explicit LoopbackServer(Transport transport = Transport::plain)
+        : tls_(transport == Transport::self_signed_tls), server_(make_server(tls_)) {
         auto handle = [this](const httplib::Request& request, httplib::Response& response) {
             serve(request, response);
         };
-        server_.Get(".*", handle);
-        server_.Post(".*", handle);
-        server_.set_keep_alive_max_count(
-            1);  // one request per connection: stopping never waits on an idle one
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_->Get(".*", handle);
+        server_->Post(".*", handle);
+        // One request per connection: stopping never waits on an idle one.
+        server_->set_keep_alive_max_count(1);
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
         // Stopping before the accept loop runs would not stop it.
-        while (!server_.is_running()) std::this_thread::yield();
+        while (!server_->is_running()) std::this_thread::yield();
     }
     ~LoopbackServer() {
         {
@@ -50,13 +57,15 @@ public:
             stopping_ = true;
         }
         released_.notify_all();
-        server_.stop();
+        server_->stop();
         thread_.join();
     }
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const {
+        return (tls_ ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port_);
+    }
 
     /// Requests to `path` get `body` with `status`.
     void answer(const std::string& path, std::string body, int status = 200) {
@@ -93,6 +102,25 @@ private:
         bool stalled = false;
     };
 
+    static std::unique_ptr<httplib::Server> make_server(bool tls) {
+        if (!tls) return std::make_unique<httplib::Server>();
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* certificate = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(certificate, name);
+        X509_sign(certificate, key, EVP_sha256());
+        auto server = std::make_unique<httplib::SSLServer>(certificate, key);
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+        return server;
+    }
+
     void serve(const httplib::Request& request, httplib::Response& response) {
         std::unique_lock lock(mutex_);
         received_.push_back(
@@ -110,7 +138,8 @@ private:
         response.set_content(route->second.body, "text/plain");
     }
 
-    httplib::Server server_;
+    bool tls_;
+    std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
