@@ -1,15 +1,19 @@
 #pragma once
 // The game's client of the online highscore service: report a finished game, attach a name to it, fetch the
-// table. Each request is a routine the caller starts on a component of its choice.
+// table. Each request is a routine the caller starts on a component of its choice; its first step (the busy
+// callback) runs at once, the rest when the reply has arrived. Without an HTTP client or a service address
+// the requests fail at once, as a failed request does, so that nothing waits for a service that is not there.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 #include "engine/core/type_info.h"
+#include "engine/net/http_client.h"
 #include "online/highscore_records.h"
 
 namespace astral {
@@ -33,6 +37,22 @@ public:
     int currentRowId() const { return CurrentRowId; }
 
 private:
+    static constexpr std::string_view SUBMIT_PLAYER_DATA_PATH = "/SubmitPlayerData.php";
+    static constexpr std::string_view SUBMIT_HIGHSCORE_PATH = "/SubmitHighscore.php";
+    static constexpr std::string_view GET_HIGHSCORE_PATH = "/GetHighscore.php";
+
+    /// A request on its way, or one that failed at once because the service is off.
+    struct Request {
+        Pending<HttpResponse> reply;
+        bool online;
+        /// How a failure is logged: at `level` when it came from the service, as information when it is off.
+        LogLevel failure_level(LogLevel level) const { return online ? level : LogLevel::info; }
+    };
+    /// A form post when `form` is given, a GET otherwise, to the service's base address followed by `path`.
+    Request send(std::string_view path, const std::vector<FormField>* form);
+    /// The rows of a table reply: name lines and score lines, alternating.
+    static std::vector<NameScoreData> ExtractNameScoreData(std::string_view text, Log& log);
+
     int CurrentRowId = 0;
 };
 

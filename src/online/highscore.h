@@ -17,6 +17,9 @@ class ScoreEntry : public Component {
 public:
     Ref<Text> Name;
     Ref<Text> Score;
+
+    /// Writes the row's name (empty when it has none) and its score in plain decimal into the labels.
+    void show(const NameScoreData& row);
 };
 
 /// A highscore screen: fills its rows from a fetched list once it has entries.
@@ -25,6 +28,8 @@ class Highscore : public Component {
 public:
     std::vector<Ref<ScoreEntry>> ScoreEntries;
 
+    /// Waits, a frame at a time, until `scoreData` has entries, then writes them into the rows from the top;
+    /// rows beyond the entries keep their text.
     Routine UpdateScores(ScoreList scoreData);
 };
 

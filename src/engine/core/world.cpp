@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/ads/ad_client.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/input.h"
+#include "engine/net/http_client.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_world.h"
 #include "engine/ui/ui_system.h"
@@ -37,6 +39,19 @@ World::~World() {
 void World::set_audio(std::unique_ptr<AudioSystem> audio) { audio_ = std::move(audio); }
 
 void World::remove_poller(FramePoller& poller) { std::erase(pollers_, &poller); }
+
+namespace {
+template <class Client>
+void replace_polled(World& world, std::unique_ptr<Client>& slot, std::unique_ptr<Client> client) {
+    if (slot) world.remove_poller(*slot);
+    slot = std::move(client);
+    if (slot) world.add_poller(*slot);
+}
+}  // namespace
+
+void World::set_http(std::unique_ptr<HttpClient> client) { replace_polled(*this, http_, std::move(client)); }
+
+void World::set_ads(std::unique_ptr<AdClient> client) { replace_polled(*this, ads_, std::move(client)); }
 
 // ---- objects ------------------------------------------------------------------------------------------------------
 

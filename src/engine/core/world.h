@@ -29,6 +29,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/settings.h"
 #include "engine/core/string_map.h"
 #include "engine/core/type_info.h"
 #include "engine/math/quat.h"
@@ -40,6 +41,8 @@ class PhysicsWorld;
 class AudioSystem;
 class RenderWorld;
 class UiSystem;
+class HttpClient;
+class AdClient;
 
 /// Something polled once per frame at step 1 (the HTTP client, an ad client).
 class FramePoller {
@@ -164,6 +167,17 @@ public:
     /// Pollers run at step 1 of every frame, in the order added; the world does not own them.
     void add_poller(FramePoller& poller) { pollers_.push_back(&poller); }
     void remove_poller(FramePoller& poller);
+    /// Strings by key that the front end fills before the scene is built (addresses, identifiers, time-outs).
+    Settings& settings() { return run_settings_; }
+    const Settings& settings() const { return run_settings_; }
+    /// The HTTP client the front end installed, or nullptr: no client means offline.
+    HttpClient* http() const { return http_.get(); }
+    /// Installs (or, with nullptr, removes) the HTTP client; the world owns it and polls it at step 1.
+    void set_http(std::unique_ptr<HttpClient> client);
+    /// The advertising client the front end installed, or nullptr: no client means no ads.
+    AdClient* ads() const { return ads_.get(); }
+    /// Installs (or, with nullptr, removes) the advertising client; the world owns it and polls it at step 1.
+    void set_ads(std::unique_ptr<AdClient> client);
     /// Incremented by every change of a transform; physics uses it to know when to resynchronise.
     uint64_t transform_version() const { return transform_version_; }
 
@@ -235,6 +249,11 @@ private:
     };
     std::vector<DelayedDestroy> delayed_destroys_;
     std::function<void(World&)> pending_scene_;
+
+    Settings run_settings_;
+    // Last, so that they go first: they may still reach the world's other parts while they close down.
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<AdClient> ads_;
 };
 
 }  // namespace astral
