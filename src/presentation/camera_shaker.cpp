@@ -1,5 +1,7 @@
 #include "presentation/camera_shaker.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 
@@ -21,7 +23,8 @@ void CameraShaker::update() {
     if (now <= ShakeEndTime) {
         damping = 1;
     } else if (now <= ShakeEndTime + DampingDuration) {
-        damping = Damping - world().delta_time() / DampingDuration;
+        // Never below 0: a shake that starts in this phase from a spent one must not grow again.
+        damping = std::max(0.0f, Damping - world().delta_time() / DampingDuration);
     } else {
         transform().set_position(OriginalPosition);
         return;
