@@ -149,7 +149,9 @@ void GameManager::PlaySfxButtonClick() {
     if (::astral::AudioManager* audio = AudioManager.get()) audio->PlaySfx(audio->Clip_ButtonClick, false);
 }
 
-void GameManager::QuitGame() { world().quit(); }
+void GameManager::QuitGame() {
+    world().quit();
+}
 
 void GameManager::updateScoreUI(int newScore) {
     if (Text* label = guiTextScore.get()) label->text = std::to_string(newScore);

@@ -23,7 +23,9 @@ void CameraResizer::update() {
     IsFullScreen = screen.full_screen;
 }
 
-void CameraResizer::OnResize(int width, int height) { OnResize(ScreenResolution{width, height, 0}); }
+void CameraResizer::OnResize(int width, int height) {
+    OnResize(ScreenResolution{width, height, 0});
+}
 
 void CameraResizer::OnResize(ScreenResolution windowRes) {
     FittedWidth = windowRes.width;
@@ -43,7 +45,8 @@ void CameraResizer::OnResize(ScreenResolution windowRes) {
         height = screen_height;
         width = screen_height / aspect;
     }
-    camera->set_pixel_rect({screen_width * 0.5f - width * 0.5f, screen_height * 0.5f - height * 0.5f, width, height});
+    camera->set_pixel_rect(
+        {screen_width * 0.5f - width * 0.5f, screen_height * 0.5f - height * 0.5f, width, height});
 }
 
 }  // namespace astral

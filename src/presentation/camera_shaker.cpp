@@ -9,7 +9,9 @@ namespace astral {
 
 ASTRAL_DEFINE_COMPONENT(CameraShaker);
 
-void CameraShaker::start() { OriginalPosition = transform().position(); }
+void CameraShaker::start() {
+    OriginalPosition = transform().position();
+}
 
 void CameraShaker::SetShake(float intensity, float duration, float dampingDuration) {
     ShakeIntensity = intensity;
@@ -42,6 +44,8 @@ Vec3 CameraShaker::GenerateShakeOffset(float intensity, float damping) {
     return {noise_x * sign_x * intensity * damping, 0, noise_z * sign_z * intensity * damping};
 }
 
-float CameraShaker::GetRandomSign() { return world().random().value() < 0.5f ? 1.0f : -1.0f; }
+float CameraShaker::GetRandomSign() {
+    return world().random().value() < 0.5f ? 1.0f : -1.0f;
+}
 
 }  // namespace astral

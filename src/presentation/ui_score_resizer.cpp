@@ -11,7 +11,9 @@ namespace {
 constexpr float SNAP_DISTANCE_SQUARED = 0.001f;
 }
 
-void UiScoreResizer::start() { InitialScale = transform().local_scale(); }
+void UiScoreResizer::start() {
+    InitialScale = transform().local_scale();
+}
 
 void UiScoreResizer::ChangeScale() {
     StartTime = world().time();

@@ -19,7 +19,9 @@ using astral::testing::kPanels;
 
 constexpr float kFrame = 0.02f;
 
-World make_world() { return World{WorldSettings{3, kFrame}}; }
+World make_world() {
+    return World{WorldSettings{3, kFrame}};
+}
 
 void invoke(GameManager& manager, std::string_view operation) {
     const Method* method = GameManager::static_type().find_method(operation);
@@ -27,7 +29,9 @@ void invoke(GameManager& manager, std::string_view operation) {
     method->invoke(manager);
 }
 
-size_t ships(const World& world) { return world.find_all_with_tag("Player").size(); }
+size_t ships(const World& world) {
+    return world.find_all_with_tag("Player").size();
+}
 
 class GameManagerTest : public astral::testing::WorldTest {
 protected:
@@ -48,10 +52,14 @@ TEST_F(GameManagerTest, StartsOnTheMainMenuWithMusic) {
     step();
     EXPECT_EQ(GameManager::Instance(), &manager);
     EXPECT_TRUE(manager.IsMobile());
-    const std::set<std::string> shown = {"UiMenu", "UiVirtualController", "UiMenuQuitButton", "UiPauseResumeButton",
-                                         "UiPauseQuitButton", "UiGameoverQuitButton"};
-    const std::set<std::string> hidden = {"UiHowToPlay", "UiHud", "UiGameover", "UiHighscoreFromMenu", "UiOption",
-                                          "UiTutorialButton"};
+    const std::set<std::string> shown = {"UiMenu",
+                                         "UiVirtualController",
+                                         "UiMenuQuitButton",
+                                         "UiPauseResumeButton",
+                                         "UiPauseQuitButton",
+                                         "UiGameoverQuitButton"};
+    const std::set<std::string> hidden = {"UiHowToPlay",         "UiHud",    "UiGameover",
+                                          "UiHighscoreFromMenu", "UiOption", "UiTutorialButton"};
     for (const auto& [name, member] : kPanels) {
         const bool before = builtShown.at(name);
         const bool expected = shown.contains(name) || (before && !hidden.contains(name));
@@ -73,7 +81,8 @@ struct SwitchCase {
 };
 
 TEST(GameManagerScreens, EachOperationSwitchesExactlyItsPanels) {
-    const std::set<std::string> menuHides = {"UiHowToPlay", "UiHud", "UiGameover", "UiHighscoreFromMenu", "UiOption"};
+    const std::set<std::string> menuHides = {"UiHowToPlay", "UiHud", "UiGameover", "UiHighscoreFromMenu",
+                                             "UiOption"};
     const SwitchCase cases[] = {
         {"showMainMenu", {"UiMenu"}, menuHides, true, true, 1, 1},
         {"showHowToPlay", {"UiHowToPlay"}, {"UiMenu"}, false, false, 1, 1},
@@ -118,7 +127,9 @@ struct InputCase {
     float timeScaleAfter;
 };
 
-void play(GameScene& s) { s.manager.restart(); }
+void play(GameScene& s) {
+    s.manager.restart();
+}
 void pause(GameScene& s) {
     s.manager.restart();
     s.manager.TogglePause();
@@ -217,7 +228,8 @@ TEST_F(GameManagerTest, RestartClearsTheLeftoversAndResetsTheGame) {
     EXPECT_EQ(manager.guiTextScore->text, "0");
     EXPECT_EQ(manager.guiTextScore->transform().local_scale(), Vec3::one()) << "no pulse at a new game";
     ASSERT_EQ(ships(world), 1u);
-    EXPECT_EQ(manager.currentPlayer()->transform().position(), (Vec3{0, 0, -10})) << "at the template's place";
+    EXPECT_EQ(manager.currentPlayer()->transform().position(), (Vec3{0, 0, -10}))
+        << "at the template's place";
 }
 
 TEST_F(GameManagerTest, ScoreIsTheFactorTimesThePointsInSinglePrecision) {

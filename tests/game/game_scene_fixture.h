@@ -1,6 +1,6 @@
 #pragma once
-// A small scene for GameManager, built in code: every panel it switches as an empty object, the score label with
-// its pulse, the name field, an audio manager and a trivial ship template.
+// A small scene for GameManager, built in code: every panel it switches as an empty object, the score label
+// with its pulse, the name field, an audio manager and a trivial ship template.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,7 @@ inline constexpr std::pair<const char*, PanelField> kPanels[] = {
 };
 
 struct GameScene {
-    explicit GameScene(World& w)
-        : world(w), audio(make_audio_manager(w, 4)), manager(make_manager()) {}
+    explicit GameScene(World& w) : world(w), audio(make_audio_manager(w, 4)), manager(make_manager()) {}
 
     World& world;
     AudioManager& audio;
@@ -62,8 +61,9 @@ private:
         GameManager& gm = object.add_component<GameManager>();
         for (const auto& [name, member] : kPanels) gm.*member = world.create_object(name);
         // Panels a scene keeps hidden until the game shows them.
-        for (PanelField hidden : {&GameManager::UiPause, &GameManager::UiSubmitHighscore, &GameManager::UiExtraLife,
-                                  &GameManager::UiBossStatus, &GameManager::UiHighscoreFromGameover}) {
+        for (PanelField hidden :
+             {&GameManager::UiPause, &GameManager::UiSubmitHighscore, &GameManager::UiExtraLife,
+              &GameManager::UiBossStatus, &GameManager::UiHighscoreFromGameover}) {
             (gm.*hidden)->set_active(false);
         }
         gm.AudioManager = audio;
@@ -75,7 +75,8 @@ private:
         pulse.RecoverTime = 0.5f;
         gm.UiScoreResizer = pulse;
 
-        gm.UiInputName = world.create_object("InputName", gm.UiSubmitHighscore.get()).add_component<InputField>();
+        gm.UiInputName =
+            world.create_object("InputName", gm.UiSubmitHighscore.get()).add_component<InputField>();
         gm.UiTextDisplay = world.create_object("TextDisplay").add_component<Text>();
 
         GameObject& ship = world.create_template("Player");

@@ -73,7 +73,8 @@ TEST(AudioManagerPool, ChoosesSourcesForLoopsAndOneShots) {
         if (!c.isLoop && c.returned >= 0) {
             // The busy short clip has ended by now; only the layered one-shot keeps the source playing.
             for (int i = 0; i < 25; ++i) world.frame(0.02f);
-            EXPECT_TRUE(audio.SfxSources[static_cast<size_t>(c.returned)]->is_playing()) << "one-shot layered";
+            EXPECT_TRUE(audio.SfxSources[static_cast<size_t>(c.returned)]->is_playing())
+                << "one-shot layered";
         }
     }
 }
@@ -122,7 +123,8 @@ TEST_F(AudioManagerTest, SlidersShowTheConfiguredVolumesAndChangeThem) {
     EXPECT_FLOAT_EQ(music.value(), 0.6f);
     EXPECT_FLOAT_EQ(effects.value(), 0.8f);
     EXPECT_FLOAT_EQ(audio.BgmVolume, 0.6f);
-    EXPECT_FLOAT_EQ(audio.SfxVolume, 0.8f) << "setting the music slider must not overwrite the effects volume";
+    EXPECT_FLOAT_EQ(audio.SfxVolume, 0.8f)
+        << "setting the music slider must not overwrite the effects volume";
 
     audio.PlayBgm(audio.Clip_Bgm);
     const int sounding = audio.PlaySfx(&loopClip, true);

@@ -68,7 +68,8 @@ TEST_F(PopupTextTest, ShowsEachTextOverItsWorldPointAndRemovesItAfterTheClip) {
         EXPECT_EQ(shown[i]->UIText->text, texts[i]);
         EXPECT_EQ(shown[i]->transform().parent(), &canvas.transform());
     }
-    EXPECT_TRUE(world.find_template("PopupText")->get_component<Text>()->text.empty()) << "template unchanged";
+    EXPECT_TRUE(world.find_template("PopupText")->get_component<Text>()->text.empty())
+        << "template unchanged";
 
     run_for(0.46f);
     EXPECT_EQ(popups().size(), 2u);
