@@ -1,10 +1,13 @@
 #include "game/game_manager.h"
 
+#include <string>
+
 #include "game/wave.h"
 
 #include "ads/ad_displayer.h"
 #include "combat/powerup.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "online/heroku_database.h"
 #include "presentation/audio_manager.h"
 #include "presentation/background_scroller.h"
@@ -39,18 +42,119 @@ GameManager::~GameManager() {
     if (_instance == this) _instance = nullptr;
 }
 
-// Screens, score and pause: to be built (issue "Game spine").
-void GameManager::start() {}
-void GameManager::update() {}
-void GameManager::addScore(int) {}
-void GameManager::restart() {}
-void GameManager::showMainMenu() {}
-void GameManager::showHowToPlay() {}
-void GameManager::showOptions() {}
-void GameManager::TogglePause() {}
-void GameManager::PlaySfxButtonClick() {}
-void GameManager::QuitGame() {}
-void GameManager::updateScoreUI(int) {}
-void GameManager::clearLeftovers() {}
+namespace {
+
+void set_shown(const Ref<GameObject>& panel, bool shown) {
+    if (GameObject* object = panel.get()) object->set_active(shown);
+}
+
+constexpr const char* LEFTOVER_TAGS[] = {"Wave", "Enemy", "Powerup", "Asteroid", "Bullet"};
+
+}  // namespace
+
+void GameManager::start() {
+    _instance = this;
+    _isMobile = true;
+    set_shown(UiTutorialButton, false);
+    set_shown(UiVirtualController, true);
+    set_shown(UiMenuQuitButton, true);
+    set_shown(UiPauseResumeButton, true);
+    set_shown(UiPauseQuitButton, true);
+    set_shown(UiGameoverQuitButton, true);
+    showMainMenu();
+    if (::astral::AudioManager* audio = AudioManager.get()) audio->PlayBgm(audio->Clip_Bgm);
+}
+
+void GameManager::update() {
+    const Input& input = world().input();
+    if (_enabledEnterRestart && input.button_down("Submit")) {
+        PlaySfxButtonClick();
+        restart();
+    }
+    if (EnabledPause && (input.button_down("Pause") || input.button_down("Cancel"))) TogglePause();
+    const InputField* name = UiInputName.get();
+    if (name && name->is_active_and_enabled() && !name->text.empty() && input.button_down("Submit")) {
+        SubmitHighscore();
+        PlaySfxButtonClick();
+    }
+}
+
+void GameManager::addScore(int num) {
+    if (IsGameover) return;
+    // Single precision on purpose: 2.3999999f x 10 gives 23, not 24.
+    const float gained = _difficultyFactor * static_cast<float>(num);
+    _score += static_cast<int>(gained);
+    updateScoreUI(_score);
+    if (::astral::UiScoreResizer* pulse = UiScoreResizer.get()) pulse->ChangeScale();
+}
+
+void GameManager::restart() {
+    if (_player.alive()) return;
+    EnabledPause = true;
+    _enabledEnterRestart = false;
+    clearLeftovers();
+    set_shown(UiMenu, false);
+    set_shown(UiHud, true);
+    set_shown(UiGameover, false);
+    set_shown(UiBossStatus, false);
+    stop_routine(RoutineWaveSpawn);
+    RoutineWaveSpawn = {};
+    IsGameover = false;
+    _score = 0;
+    _difficultyFactor = 1.0f;
+    _stage = 1;
+    updateScoreUI(0);
+    if (const GameObject* ship = player.get()) {
+        _player = world().instantiate(*ship);
+    } else {
+        world().log().error("Can't find the template of the player's ship.");
+    }
+    RoutineWaveSpawn = start_routine(spawnWaves());
+}
+
+void GameManager::clearLeftovers() {
+    for (const char* tag : LEFTOVER_TAGS) {
+        for (GameObject* leftover : world().find_all_with_tag(tag)) world().destroy(*leftover);
+    }
+}
+
+void GameManager::showMainMenu() {
+    set_shown(UiMenu, true);
+    set_shown(UiHowToPlay, false);
+    set_shown(UiHud, false);
+    set_shown(UiGameover, false);
+    set_shown(UiHighscoreFromMenu, false);
+    set_shown(UiOption, false);
+    _enabledEnterRestart = true;
+}
+
+void GameManager::showHowToPlay() {
+    set_shown(UiHowToPlay, true);
+    set_shown(UiMenu, false);
+    _enabledEnterRestart = false;
+}
+
+void GameManager::showOptions() {
+    set_shown(UiOption, true);
+    set_shown(UiMenu, false);
+}
+
+void GameManager::TogglePause() {
+    const bool pausing = world().time_scale() > 0;
+    world().set_time_scale(pausing ? 0.0f : 1.0f);
+    set_shown(UiPause, pausing);
+}
+
+void GameManager::PlaySfxButtonClick() {
+    if (::astral::AudioManager* audio = AudioManager.get()) audio->PlaySfx(audio->Clip_ButtonClick, false);
+}
+
+void GameManager::QuitGame() {
+    world().quit();
+}
+
+void GameManager::updateScoreUI(int newScore) {
+    if (Text* label = guiTextScore.get()) label->text = std::to_string(newScore);
+}
 
 }  // namespace astral

@@ -104,6 +104,8 @@ public:
     bool enabledPause() const { return EnabledPause; }
     bool enabledEnterRestart() const { return _enabledEnterRestart; }
     GameObject* currentPlayer() const { return _player.get(); }
+    /// Test hook: the difficulty factor as the wave schedule would have raised it.
+    void setDifficultyFactorForTest(float factor) { _difficultyFactor = factor; }
 
 protected:
     void start() override;

@@ -10,8 +10,12 @@ ASTRAL_DEFINE_COMPONENT(AudioManager, ASTRAL_FIELD(BgmVolume), ASTRAL_FIELD(SfxV
                         ASTRAL_FIELD(SliderMusic), ASTRAL_FIELD(SliderSfx), ASTRAL_METHOD(OnSliderValueChanged));
 
 void AudioManager::start() {
-    if (Slider* music = SliderMusic.get()) music->set_value(BgmVolume);
-    if (Slider* sfx = SliderSfx.get()) sfx->set_value(SfxVolume);
+    // Moving a slider calls OnSliderValueChanged, which reads both sliders: keep the configured volumes aside so
+    // that setting the music slider does not overwrite SfxVolume with the effects slider's old value.
+    const float configuredBgm = BgmVolume;
+    const float configuredSfx = SfxVolume;
+    if (Slider* music = SliderMusic.get()) music->set_value(configuredBgm);
+    if (Slider* sfx = SliderSfx.get()) sfx->set_value(configuredSfx);
 }
 
 void AudioManager::OnSliderValueChanged() {

@@ -15,6 +15,7 @@ struct ScreenResolution {
 };
 
 /// Keeps the camera's view at a fixed aspect ratio: the largest centred rectangle, with black bars around it.
+/// Refits when the screen enters or leaves full screen or changes its size.
 class CameraResizer : public Component {
     ASTRAL_COMPONENT(CameraResizer, Component)
 public:
@@ -31,6 +32,8 @@ private:
     void OnResize(ScreenResolution windowRes);
 
     bool IsFullScreen = false;
+    int FittedWidth = 0;  ///< the screen size of the last fit
+    int FittedHeight = 0;
 };
 
 }  // namespace astral
