@@ -2,6 +2,8 @@
 // Crystals that destroyed enemies leave: they drift down, are pulled toward the ship within COLLECT_RANGE and
 // apply their effect on contact.
 
+#include <string>
+
 #include "engine/physics/collider.h"
 #include "presentation/sfx_base.h"
 
@@ -15,10 +17,25 @@ public:
     float verticalSpeed = 0;
     float rotateFactor = 0;
 
+    /// Applies the crystal's effect to the player and shows its floating text.
     virtual void doPowerup(PlayerController& player) = 0;
 
 protected:
     Powerup() = default;
+    void start() override;
+    void fixed_update() override;
+    void on_trigger_enter(Collider& other) override;
+
+    /// Shows `text` at the player's ship through the PopupTextManager; its absence is logged.
+    void showText(const PlayerController& player, const std::string& text);
+
+private:
+    void collected(float speed, float range);
+
+    static constexpr float COLLECT_SPEED = 30;
+    static constexpr float COLLECT_RANGE = 5;
+
+    bool isLooted = false;
 };
 
 class ArmorCrystal : public Powerup {
@@ -39,6 +56,7 @@ class HealCrystal : public Powerup {
     ASTRAL_COMPONENT(HealCrystal, Powerup)
 public:
     int healing = 0;
+    /// Relative chance among the heal crystals when a drop picks one; no part in collection.
     int lootWeight = 0;
     void doPowerup(PlayerController& player) override;
 };
