@@ -74,7 +74,7 @@ GameObject& World::create_template(std::string name) {
 }
 
 GameObject* World::find_template(std::string_view name) const {
-    auto it = templates_.find(std::string(name));
+    auto it = templates_.find(name);
     return it == templates_.end() ? nullptr : it->second;
 }
 
@@ -326,7 +326,7 @@ void World::rename(GameObject& object, const std::string& old_name) {
 }
 
 GameObject* World::find_with_tag(std::string_view tag) const {
-    auto it = by_tag_.find(std::string(tag));
+    auto it = by_tag_.find(tag);
     if (it == by_tag_.end()) return nullptr;
     for (const auto& [serial, object] : it->second) {
         if (object->active_in_hierarchy_) return object;
@@ -336,7 +336,7 @@ GameObject* World::find_with_tag(std::string_view tag) const {
 
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    auto it = by_tag_.find(std::string(tag));
+    auto it = by_tag_.find(tag);
     if (it == by_tag_.end()) return out;
     for (const auto& [serial, object] : it->second) {
         if (object->active_in_hierarchy_) out.push_back(object);
@@ -347,14 +347,14 @@ std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
 GameObject* World::find(std::string_view path) const {
     size_t slash = path.find('/');
     if (slash == std::string_view::npos) {
-        auto it = by_name_.find(std::string(path));
+        auto it = by_name_.find(path);
         if (it == by_name_.end()) return nullptr;
         for (const auto& [serial, object] : it->second) {
             if (object->active_in_hierarchy_) return object;
         }
         return nullptr;
     }
-    auto it = by_name_.find(std::string(path.substr(0, slash)));
+    auto it = by_name_.find(path.substr(0, slash));
     if (it == by_name_.end()) return nullptr;
     for (const auto& [serial, root] : it->second) {
         if (root->transform_.parent_) continue;

@@ -29,6 +29,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/string_map.h"
 #include "engine/core/type_info.h"
 #include "engine/math/quat.h"
 
@@ -221,9 +222,9 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> storage_;  ///< every object, templates included
     std::map<uint64_t, GameObject*> scene_objects_;     ///< by creation serial
-    std::unordered_map<std::string, std::map<uint64_t, GameObject*>> by_tag_;
-    std::unordered_map<std::string, std::map<uint64_t, GameObject*>> by_name_;
-    std::unordered_map<std::string, GameObject*> templates_;
+    StringMap<std::map<uint64_t, GameObject*>> by_tag_;
+    StringMap<std::map<uint64_t, GameObject*>> by_name_;
+    StringMap<GameObject*> templates_;
     std::vector<Component*> behaviours_;  ///< woken scene components in wake order; null after removal
     size_t removed_behaviours_ = 0;
     std::vector<Component*> start_queue_;

@@ -6,13 +6,13 @@
 namespace astral {
 
 float Input::axis(std::string_view name) const {
-    auto it = axes_.find(std::string(name));
+    auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-bool Input::button(std::string_view name) const { return held_.count(std::string(name)) != 0; }
-bool Input::button_down(std::string_view name) const { return down_.count(std::string(name)) != 0; }
-bool Input::button_up(std::string_view name) const { return up_.count(std::string(name)) != 0; }
+bool Input::button(std::string_view name) const { return held_.find(name) != held_.end(); }
+bool Input::button_down(std::string_view name) const { return down_.find(name) != down_.end(); }
+bool Input::button_up(std::string_view name) const { return up_.find(name) != up_.end(); }
 
 void Input::press(std::string_view button) { queued_buttons_.push_back({std::string(button), true}); }
 void Input::release(std::string_view button) { queued_buttons_.push_back({std::string(button), false}); }

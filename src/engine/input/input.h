@@ -6,10 +6,9 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "engine/core/string_map.h"
 #include "engine/math/vec.h"
 
 namespace astral {
@@ -63,8 +62,8 @@ private:
         Vec2 position;
     };
 
-    std::unordered_map<std::string, float> axes_;
-    std::unordered_set<std::string> held_, down_, up_;
+    StringMap<float> axes_;
+    StringSet held_, down_, up_;
     std::vector<ButtonEvent> queued_buttons_;
     std::vector<TouchEvent> queued_touches_;
     std::vector<TouchEvent> pending_end_;  ///< ends of touches that began this frame, applied next frame
