@@ -54,33 +54,33 @@ void Powerup::on_trigger_enter(Collider& other) {
     world().destroy(object());
 }
 
-void Powerup::showText(const PlayerController& player, const std::string& text) {
+void Powerup::showText(const PlayerController& player, int value, const char* suffix) {
     PopupTextManager* popup = find_popup_text_manager(world());
     if (!popup) {
         world().log().error("Can't find the PopupTextManager.");
         return;
     }
-    popup->showMessage(text, player.transform().position());
+    popup->showMessage("+" + format_int(value) + suffix, player.transform().position());
 }
 
 void ArmorCrystal::doPowerup(PlayerController& player) {
     player.addArmor(armor);
-    showText(player, "+" + format_int(armor) + " MAX HP");
+    showText(player, armor, " MAX HP");
 }
 
 void ExpCrystal::doPowerup(PlayerController& player) {
     player.addWeaponExp(experience);
-    showText(player, "+" + format_int(experience) + " EXP");
+    showText(player, experience, " EXP");
 }
 
 void HealCrystal::doPowerup(PlayerController& player) {
     player.applyHealing(healing);
-    showText(player, "+" + format_int(healing) + " HP");
+    showText(player, healing, " HP");
 }
 
 void LifeCrystal::doPowerup(PlayerController& player) {
     player.addLife(life);
-    showText(player, "+" + format_int(life) + " LIFE");
+    showText(player, life, " LIFE");
 }
 
 }  // namespace astral

@@ -2,8 +2,6 @@
 // Crystals that destroyed enemies leave: they drift down, are pulled toward the ship within COLLECT_RANGE and
 // apply their effect on contact.
 
-#include <string>
-
 #include "engine/physics/collider.h"
 #include "presentation/sfx_base.h"
 
@@ -26,8 +24,9 @@ protected:
     void fixed_update() override;
     void on_trigger_enter(Collider& other) override;
 
-    /// Shows `text` at the player's ship through the PopupTextManager; its absence is logged.
-    void showText(const PlayerController& player, const std::string& text);
+    /// Shows "+", the value and the suffix at the player's ship through the PopupTextManager; its absence is
+    /// logged.
+    void showText(const PlayerController& player, int value, const char* suffix);
 
 private:
     void collected(float speed, float range);
