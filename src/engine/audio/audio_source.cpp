@@ -13,6 +13,8 @@ void AudioSource::awake() {
     if (play_on_awake) play();
 }
 
+void AudioSource::on_disable() { stop(); }
+
 void AudioSource::on_destroy() {
     if (voice_ != 0) world().audio().destroy_voice(voice_);
     voice_ = 0;

@@ -7,7 +7,8 @@
 
 namespace astral {
 
-/// Plays clips through the world's audio backend: one clip at a time, plus layered one-shots.
+/// Plays clips through the world's audio backend: one clip at a time, plus layered one-shots. Disabling the source
+/// or deactivating its object stops what it plays.
 class AudioSource : public Component {
     ASTRAL_COMPONENT(AudioSource, Component)
 public:
@@ -16,7 +17,7 @@ public:
     bool play_on_awake = false;
 
     float volume() const { return volume_; }
-    /// Changes the volume of what plays now, too.
+    /// Changes the volume of the clip that plays now, too; one-shots keep the volume they started with.
     void set_volume(float volume);
     float pitch() const { return pitch_; }
     void set_pitch(float pitch);
@@ -30,6 +31,7 @@ public:
 
 protected:
     void awake() override;
+    void on_disable() override;
     void on_destroy() override;
 
 private:

@@ -1,7 +1,11 @@
 #pragma once
-// The audio backend behind AudioSource: OpenAL Soft on a machine with sound, or the silent backend, which keeps
-// is_playing true for a clip's length in real time so that pool logic behaves the same without a device.
+// The audio backend behind AudioSource. Three implementations keep the same timing, so that everything that
+// depends on which sources are busy behaves alike with and without sound:
+//   - OpenAL Soft (openal_audio.h) on a machine with a sound device;
+//   - the silent backend, which keeps is_playing true for a clip's length in real time;
+//   - the offline mixer (mixing_audio.h), which mixes every voice into a buffer that can be saved as a WAV file.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,23 +21,34 @@ public:
     virtual ~AudioSystem() = default;
     virtual std::string name() const = 0;
 
-    /// A voice per AudioSource; 0 is never a valid id.
+    /// A voice per AudioSource; 0 is never a valid id. Calls with an unknown or destroyed voice do nothing.
     virtual VoiceId create_voice() = 0;
     virtual void destroy_voice(VoiceId voice) = 0;
-    /// Starts `clip` from the beginning on the voice, replacing what it played (its one-shots go on).
+    /// Starts `clip` from the beginning on the voice, replacing what it played (its one-shots go on). The voice
+    /// counts as playing at once; a clip without samples plays nothing. The clip must outlive the backend.
     virtual void play(VoiceId voice, const AudioClip& clip, bool loop, float volume, float pitch) = 0;
-    /// Plays `clip` once, layered over whatever the voice plays, at `volume` and `pitch`.
+    /// Plays `clip` once, layered over whatever the voice plays, at `volume` and `pitch`; it keeps them for its
+    /// whole length. A voice holds at most kMaxOneShotsPerVoice: a further one cuts the earliest started.
     virtual void play_one_shot(VoiceId voice, const AudioClip& clip, float volume, float pitch) = 0;
     /// Stops the voice's clip and its one-shots.
     virtual void stop(VoiceId voice) = 0;
     /// Anything of the voice (its clip or a one-shot) is sounding.
     virtual bool is_playing(VoiceId voice) const = 0;
-    /// Changes the volume and pitch of what the voice plays now.
+    /// Changes the volume or pitch of the voice's clip as it plays (a new pitch changes how long it lasts).
     virtual void set_volume(VoiceId voice, float volume) = 0;
     virtual void set_pitch(VoiceId voice, float pitch) = 0;
-    /// Called once per frame with the world's real time.
+    /// Called once per frame with the world's real time in seconds; a clip ends once its length (divided by its
+    /// pitch) of real time has passed since the frame in which it started.
     virtual void update(double real_time) = 0;
 };
+
+/// The most one-shots that sound at once on one voice.
+inline constexpr size_t kMaxOneShotsPerVoice = 8;
+
+/// Pitch as every backend applies it: clamped to [1/64, 16]; not a number plays at 1.
+float audible_pitch(float pitch);
+/// Volume as every backend applies it: clamped to [0, 4]; not a number is silence.
+float audible_volume(float volume);
 
 /// No device: keeps time only.
 std::unique_ptr<AudioSystem> make_silent_audio();

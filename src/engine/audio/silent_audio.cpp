@@ -1,3 +1,6 @@
+// The silent backend keeps time only: a voice is busy until its clip's length, divided by its pitch, of real time
+// has passed (looping clips until stopped), and likewise for each one-shot.
+
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
@@ -8,6 +11,11 @@
 
 namespace astral {
 namespace {
+
+// Real time is summed from float frame steps; this absorbs their rounding so that a 0.5 s clip stepped in frames
+// of 0.02 s is busy for exactly 25 frames.
+constexpr double kTimeTolerance = 1e-6;
+constexpr double kForever = std::numeric_limits<double>::infinity();
 
 class SilentAudio final : public AudioSystem {
 public:
@@ -21,39 +29,58 @@ public:
     void destroy_voice(VoiceId voice) override { voices_.erase(voice); }
 
     void play(VoiceId voice, const AudioClip& clip, bool loop, float, float pitch) override {
-        Voice& v = voices_[voice];
-        v.clip_end = loop ? std::numeric_limits<double>::infinity() : now_ + duration(clip, pitch);
+        Voice* v = find(voice);
+        if (!v) return;
+        v->pitch = audible_pitch(pitch);
+        if (clip.samples.empty()) v->clip_end = now_;
+        else v->clip_end = loop ? kForever : now_ + clip.length() / v->pitch;
     }
     void play_one_shot(VoiceId voice, const AudioClip& clip, float, float pitch) override {
-        voices_[voice].one_shot_ends.push_back(now_ + duration(clip, pitch));
+        Voice* v = find(voice);
+        if (!v || clip.samples.empty()) return;
+        if (v->one_shot_ends.size() >= kMaxOneShotsPerVoice) v->one_shot_ends.erase(v->one_shot_ends.begin());
+        v->one_shot_ends.push_back(now_ + clip.length() / audible_pitch(pitch));
     }
     void stop(VoiceId voice) override {
-        Voice& v = voices_[voice];
-        v.clip_end = -1;
-        v.one_shot_ends.clear();
+        Voice* v = find(voice);
+        if (!v) return;
+        v->clip_end = now_;
+        v->one_shot_ends.clear();
     }
     bool is_playing(VoiceId voice) const override {
         auto it = voices_.find(voice);
         if (it == voices_.end()) return false;
         const Voice& v = it->second;
-        if (now_ < v.clip_end) return true;
-        return std::any_of(v.one_shot_ends.begin(), v.one_shot_ends.end(), [this](double end) { return now_ < end; });
+        return sounding(v.clip_end) || std::any_of(v.one_shot_ends.begin(), v.one_shot_ends.end(),
+                                                   [this](double end) { return sounding(end); });
     }
     void set_volume(VoiceId, float) override {}
-    void set_pitch(VoiceId, float) override {}
+    void set_pitch(VoiceId voice, float pitch) override {
+        Voice* v = find(voice);
+        if (!v) return;
+        float new_pitch = audible_pitch(pitch);
+        if (sounding(v->clip_end) && v->clip_end != kForever) {
+            v->clip_end = now_ + (v->clip_end - now_) * v->pitch / new_pitch;
+        }
+        v->pitch = new_pitch;
+    }
     void update(double real_time) override {
         now_ = real_time;
-        for (auto& [id, v] : voices_) std::erase_if(v.one_shot_ends, [this](double end) { return end <= now_; });
+        for (auto& [id, v] : voices_) std::erase_if(v.one_shot_ends, [this](double end) { return !sounding(end); });
     }
 
 private:
     struct Voice {
-        double clip_end = -1;
-        std::vector<double> one_shot_ends;
+        double clip_end = 0;
+        float pitch = 1;
+        std::vector<double> one_shot_ends;  ///< in the order started
     };
-    static double duration(const AudioClip& clip, float pitch) {
-        return static_cast<double>(clip.length()) / std::max(pitch, 0.01f);
+
+    Voice* find(VoiceId voice) {
+        auto it = voices_.find(voice);
+        return it == voices_.end() ? nullptr : &it->second;
     }
+    bool sounding(double end) const { return end - now_ > kTimeTolerance; }
 
     std::unordered_map<VoiceId, Voice> voices_;
     VoiceId next_id_ = 1;

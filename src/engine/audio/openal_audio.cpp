@@ -1,0 +1,302 @@
+#include "engine/audio/openal_audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/log.h"
+
+namespace astral {
+namespace {
+
+constexpr int kMaxOneShotSources = 64;  ///< one-shot sources of all voices together
+constexpr ALCsizei kLoopbackChunk = 4096;
+constexpr float kMaxGain = 4.0f;  ///< matches audible_volume
+
+/// Rendering into memory (the loopback device) instead of playing to a device.
+struct Loopback {
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+    int sample_rate = 0;
+};
+
+class OpenalAudio final : public AudioSystem {
+public:
+    OpenalAudio(ALCdevice* device, ALCcontext* context, Log& log, Loopback loopback)
+        : device_(device), context_(context), log_(log), loopback_(loopback) {
+        bind();
+        alDistanceModel(AL_NONE);
+        if (loopback_.render) render_buffer_.resize(kLoopbackChunk);
+    }
+    ~OpenalAudio() override {
+        bind();
+        for (auto& [id, voice] : voices_) delete_voice_sources(voice);
+        if (!spare_.empty()) alDeleteSources(static_cast<ALsizei>(spare_.size()), spare_.data());
+        for (auto& [clip, uploaded] : buffers_) alDeleteBuffers(1, &uploaded.buffer);
+        if (!retired_.empty()) alDeleteBuffers(static_cast<ALsizei>(retired_.size()), retired_.data());
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        alcCloseDevice(device_);
+    }
+    OpenalAudio(const OpenalAudio&) = delete;
+    OpenalAudio& operator=(const OpenalAudio&) = delete;
+
+    std::string name() const override { return "openal"; }
+
+    VoiceId create_voice() override {
+        bind();
+        VoiceId id = next_id_++;
+        voices_[id].source = new_source();
+        return id;
+    }
+    void destroy_voice(VoiceId voice) override {
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return;
+        bind();
+        delete_voice_sources(it->second);
+        voices_.erase(it);
+    }
+    void play(VoiceId voice, const AudioClip& clip, bool loop, float volume, float pitch) override {
+        Voice* v = find(voice);
+        if (!v || !v->source) return;
+        bind();
+        alSourceStop(v->source);
+        const ALuint buffer = buffer_for(clip);
+        if (!buffer) return;
+        start(v->source, buffer, loop, volume, pitch);
+    }
+    void play_one_shot(VoiceId voice, const AudioClip& clip, float volume, float pitch) override {
+        Voice* v = find(voice);
+        if (!v) return;
+        bind();
+        const ALuint buffer = buffer_for(clip);
+        if (!buffer) return;
+        const ALuint source = take_one_shot_source(*v);
+        if (!source) return;
+        start(source, buffer, false, volume, pitch);
+        v->one_shots.push_back(source);
+    }
+    void stop(VoiceId voice) override {
+        Voice* v = find(voice);
+        if (!v) return;
+        bind();
+        if (v->source) alSourceStop(v->source);
+        for (ALuint source : v->one_shots) give_back(source);
+        v->one_shots.clear();
+    }
+    bool is_playing(VoiceId voice) const override {
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return false;
+        bind();
+        const Voice& v = it->second;
+        return (v.source && playing(v.source)) || std::any_of(v.one_shots.begin(), v.one_shots.end(), playing);
+    }
+    void set_volume(VoiceId voice, float volume) override {
+        Voice* v = find(voice);
+        if (!v || !v->source) return;
+        bind();
+        alSourcef(v->source, AL_GAIN, audible_volume(volume));
+    }
+    void set_pitch(VoiceId voice, float pitch) override {
+        Voice* v = find(voice);
+        if (!v || !v->source) return;
+        bind();
+        alSourcef(v->source, AL_PITCH, audible_pitch(pitch));
+    }
+    void update(double real_time) override {
+        bind();
+        if (loopback_.render) render_until(real_time);
+        for (auto& [id, voice] : voices_) reclaim_finished(voice);
+    }
+
+private:
+    struct Uploaded {
+        ALuint buffer = 0;
+        const float* samples = nullptr;  ///< what was uploaded, to tell a clip from a later one at its address
+        size_t count = 0;
+    };
+    struct Voice {
+        ALuint source = 0;               ///< 0 when OpenAL had no source left
+        std::vector<ALuint> one_shots;  ///< in the order started
+    };
+
+    // Several worlds may each own a backend; OpenAL calls go to the current context.
+    void bind() const {
+        if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+    }
+    Voice* find(VoiceId voice) {
+        auto it = voices_.find(voice);
+        return it == voices_.end() ? nullptr : &it->second;
+    }
+    static bool playing(ALuint source) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    }
+
+    ALuint new_source() {
+        alGetError();
+        ALuint source = 0;
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) {
+            if (!warned_no_source_) log_.warning("OpenAL has no source left; some sounds are not played");
+            warned_no_source_ = true;
+            return 0;
+        }
+        // Not positioned: every sound plays at the listener, at the gain it is given.
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0, 0, 0);
+        alSourcef(source, AL_MAX_GAIN, kMaxGain);
+        return source;
+    }
+    static void start(ALuint source, ALuint buffer, bool loop, float volume, float pitch) {
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        alSourcef(source, AL_GAIN, audible_volume(volume));
+        alSourcef(source, AL_PITCH, audible_pitch(pitch));
+        alSourcePlay(source);
+    }
+
+    /// The clip's buffer, uploaded on first use as 16-bit samples; 0 for a clip without samples. A different clip
+    /// made later at the address of a gone one gets a buffer of its own.
+    ALuint buffer_for(const AudioClip& clip) {
+        if (clip.samples.empty() || clip.sample_rate <= 0) return 0;
+        auto it = buffers_.find(&clip);
+        if (it != buffers_.end()) {
+            if (it->second.samples == clip.samples.data() && it->second.count == clip.samples.size()) {
+                return it->second.buffer;
+            }
+            retired_.push_back(it->second.buffer);  // a source may still play it
+        }
+        std::vector<int16_t> pcm(clip.samples.size());
+        std::transform(clip.samples.begin(), clip.samples.end(), pcm.begin(), [](float s) {
+            return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767));
+        });
+        alGetError();
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
+                     clip.sample_rate);
+        if (alGetError() != AL_NO_ERROR) {
+            log_.warning("OpenAL refused the clip " + clip.name);
+            alDeleteBuffers(1, &buffer);
+            buffer = 0;
+        }
+        buffers_[&clip] = {buffer, clip.samples.data(), clip.samples.size()};
+        return buffer;
+    }
+
+    /// A source for a new one-shot of `v`: a spare one, a new one while under the cap, or else the voice's
+    /// earliest one-shot, cut.
+    ALuint take_one_shot_source(Voice& v) {
+        reclaim_finished(v);
+        if (v.one_shots.size() < kMaxOneShotsPerVoice) {
+            if (!spare_.empty()) {
+                ALuint source = spare_.back();
+                spare_.pop_back();
+                return source;
+            }
+            if (one_shot_sources_ < kMaxOneShotSources) {
+                if (ALuint source = new_source()) {
+                    ++one_shot_sources_;
+                    return source;
+                }
+            }
+        }
+        if (v.one_shots.empty()) return 0;
+        ALuint earliest = v.one_shots.front();
+        v.one_shots.erase(v.one_shots.begin());
+        alSourceStop(earliest);
+        return earliest;
+    }
+    void reclaim_finished(Voice& v) {
+        std::erase_if(v.one_shots, [this](ALuint source) {
+            if (playing(source)) return false;
+            give_back(source);
+            return true;
+        });
+    }
+    void give_back(ALuint source) {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        spare_.push_back(source);
+    }
+    void delete_voice_sources(Voice& v) {
+        for (ALuint source : v.one_shots) give_back(source);
+        v.one_shots.clear();
+        if (v.source) {
+            alSourceStop(v.source);
+            alDeleteSources(1, &v.source);
+        }
+    }
+
+    void render_until(double real_time) {
+        const long long target = std::llround(std::max(real_time, 0.0) * loopback_.sample_rate);
+        while (rendered_ < target) {
+            const auto count = static_cast<ALCsizei>(std::min<long long>(kLoopbackChunk, target - rendered_));
+            loopback_.render(device_, render_buffer_.data(), count);
+            rendered_ += count;
+        }
+    }
+
+    ALCdevice* device_;
+    ALCcontext* context_;
+    Log& log_;
+    Loopback loopback_;
+    std::unordered_map<VoiceId, Voice> voices_;
+    std::unordered_map<const AudioClip*, Uploaded> buffers_;
+    std::vector<ALuint> retired_;  ///< buffers of clips that are gone, deleted with the backend
+    std::vector<ALuint> spare_;  ///< one-shot sources that are free
+    int one_shot_sources_ = 0;
+    VoiceId next_id_ = 1;
+    bool warned_no_source_ = false;
+    std::vector<float> render_buffer_;
+    long long rendered_ = 0;
+};
+
+std::unique_ptr<AudioSystem> silent_instead(Log& log, const std::string& why) {
+    log.info(why + "; the game runs without sound");
+    return make_silent_audio();
+}
+
+std::unique_ptr<AudioSystem> open_on(ALCdevice* device, const ALCint* attributes, Log& log, Loopback loopback) {
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context) {
+        alcCloseDevice(device);
+        return silent_instead(log, "OpenAL could not start on the sound device");
+    }
+    return std::make_unique<OpenalAudio>(device, context, log, loopback);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioSystem> make_openal_audio(Log& log, const char* device_name) {
+    ALCdevice* device = alcOpenDevice(device_name);
+    if (!device) return silent_instead(log, "No sound device");
+    log.info(std::string("Sound on ") + alcGetString(device, ALC_DEVICE_SPECIFIER));
+    return open_on(device, nullptr, log, {});
+}
+
+std::unique_ptr<AudioSystem> make_openal_loopback_audio(Log& log, int sample_rate) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        return silent_instead(log, "OpenAL cannot render into memory");
+    }
+    auto open_loopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    Loopback loopback{
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT")),
+        std::max(sample_rate, 1)};
+    ALCdevice* device = open_loopback && loopback.render ? open_loopback(nullptr) : nullptr;
+    if (!device) return silent_instead(log, "OpenAL cannot render into memory");
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, loopback.sample_rate, 0};
+    return open_on(device, attributes, log, loopback);
+}
+
+}  // namespace astral
