@@ -1,9 +1,18 @@
-#include "engine/core/type_info.h"
+#include "combat/area_of_effect.h"
+#include "combat/bullet.h"
+#include "combat/destroy_by.h"
+#include "combat/enemy_weapon.h"
 #include "combat/powerup.h"
+#include "engine/core/type_info.h"
 
 namespace astral {
 
 void register_combat_types(TypeRegistry& registry) {
+    registry.add<Bullet>();
+    registry.add<AreaOfEffect>();
+    registry.add<DestroyByBoundary>();
+    registry.add<DestroyByTime>();
+    registry.add<EnemyWeapon>();
     registry.add<ArmorCrystal>();
     registry.add<ExpCrystal>();
     registry.add<HealCrystal>();

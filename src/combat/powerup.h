@@ -15,10 +15,26 @@ public:
     float verticalSpeed = 0;
     float rotateFactor = 0;
 
+    /// Applies the crystal's effect to the player and shows its floating text.
     virtual void doPowerup(PlayerController& player) = 0;
 
 protected:
     Powerup() = default;
+    void start() override;
+    void fixed_update() override;
+    void on_trigger_enter(Collider& other) override;
+
+    /// Shows "+", the value and the suffix at the player's ship through the PopupTextManager; its absence is
+    /// logged.
+    void showText(const PlayerController& player, int value, const char* suffix);
+
+private:
+    void collected(float speed, float range);
+
+    static constexpr float COLLECT_SPEED = 30;
+    static constexpr float COLLECT_RANGE = 5;
+
+    bool isLooted = false;
 };
 
 class ArmorCrystal : public Powerup {
@@ -39,6 +55,7 @@ class HealCrystal : public Powerup {
     ASTRAL_COMPONENT(HealCrystal, Powerup)
 public:
     int healing = 0;
+    /// Relative chance among the heal crystals when a drop picks one; no part in collection.
     int lootWeight = 0;
     void doPowerup(PlayerController& player) override;
 };

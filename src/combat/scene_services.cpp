@@ -1,0 +1,29 @@
+#include "combat/scene_services.h"
+
+#include "engine/core/world.h"
+#include "game/game_manager.h"
+#include "presentation/audio_manager.h"
+#include "presentation/popup_text.h"
+
+namespace astral {
+
+namespace {
+template <class T>
+T* component_on_tagged(World& world, std::string_view tag) {
+    GameObject* object = world.find_with_tag(tag);
+    return object ? object->get_component<T>() : nullptr;
+}
+}  // namespace
+
+GameManager* find_game_manager(World& world) { return component_on_tagged<GameManager>(world, "GameManager"); }
+
+PopupTextManager* find_popup_text_manager(World& world) {
+    return component_on_tagged<PopupTextManager>(world, "PopupTextManager");
+}
+
+void play_once(const Ref<AudioManager>& audio, const AudioClip* clip) {
+    if (!clip) return;
+    if (AudioManager* manager = audio.get()) manager->PlaySfx(clip, false);
+}
+
+}  // namespace astral

@@ -1,0 +1,9 @@
+#include "player/laser_weapon.h"
+
+namespace astral {
+
+ASTRAL_DEFINE_COMPONENT(LaserWeapon);
+
+Routine LaserWeapon::doFire(float) { co_return; }
+
+}  // namespace astral

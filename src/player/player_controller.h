@@ -1,0 +1,83 @@
+#pragma once
+// The player's ship: steering by touch or by the axes, firing and switching the three weapons, the health and
+// lives the bars show, experience turned into weapon levels or health, and the death with its experience
+// penalty, the respawn and the blinking immune period.
+
+#include "combat/damageable.h"
+#include "engine/math/vec.h"
+#include "player/player_weapons.h"
+
+namespace astral {
+
+class GameManager;
+class HealthBar;
+class WeaponBar;
+class PlayerWeapon;
+
+class PlayerController : public Damageable {
+    ASTRAL_COMPONENT(PlayerController, Damageable)
+public:
+    int initialLife = 0;
+    float moveSpeed = 0;
+    float tiltFactor = 0;
+    float rateExpToHp = 0;
+    float WeaponGlobalCooldown = 0;
+    PlayerWeapons weapons;
+    Ref<GameObject> objEngine;
+    float respawnDelay = 0;
+    float immuneDuration = 0;
+    float immuneBlinkInterval = 0;
+    float proportionExpDrop = 0;
+    float extendRangeExpDrop = 0;
+    Limit boundaryX;
+    Limit boundaryZ;
+    const AudioClip* Clip_Weapon_Switch = nullptr;
+
+    /// Ignored while immune; otherwise the ordinary damage, then the health bar.
+    void applyDamage(int damage) override;
+    /// Heals up to maxHealth; 0 or less is ignored.
+    void applyHealing(int healing) override;
+    /// Experience for the current weapon, or health once it is at its top level.
+    void addWeaponExp(int exp);
+    /// Raises maxHealth by `armor` and heals as much.
+    void addArmor(int armor);
+    void addLife(int life);
+    /// Starts the respawn sequence.
+    void DoRespawn();
+    /// The death: the ship is hidden and parked, then respawns or ends the game.
+    void destroy() override;
+
+    bool isImmune() const { return _isImmune; }
+    int remainingLife() const { return _remainingLife; }
+    PlayerWeapon* currentWeapon() const;
+
+protected:
+    void start() override;
+    void update() override;
+
+private:
+    void findBars();
+    void move();
+    Vec3 touchSteering();
+    void handleWeaponSelect();
+    void loadWeapon(PlayerWeapon* weapon);
+    void endLaserFire();
+    Routine respawn();
+    void die();
+    void dropWeaponExperience(PlayerWeapon& weapon);
+    Routine immuneOnRespawn(float duration, float interval);
+    void setVisible(bool isOn);
+    void setColliderEnabled(bool enabled);
+    void refreshHealthBar();
+    bool isMobile() const;
+
+    Ref<GameManager> GameMgr;
+    Ref<HealthBar> healthCircle;
+    Ref<WeaponBar> weaponCircle;
+    Ref<PlayerWeapon> _currentWeapon;
+    Vec3 ControlOffset{};
+    int _remainingLife = 0;
+    bool _isImmune = false;
+};
+
+}  // namespace astral

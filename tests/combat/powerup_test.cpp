@@ -1,0 +1,116 @@
+#include "combat/powerup.h"
+
+#include <gtest/gtest.h>
+
+#include "player/ship_fixture.h"
+
+namespace astral {
+namespace {
+
+class PowerupTest : public testing::ShipTest {
+protected:
+    ExpCrystal& crystal = make_crystal();
+
+    ExpCrystal& make_crystal() {
+        ExpCrystal& original = add_crystal_template<ExpCrystal>("Crystal");
+        original.verticalSpeed = 2;
+        original.rotateFactor = 3;
+        original.experience = 50;
+        return original;
+    }
+    GameObject& add_player(Vec3 position) {
+        GameObject& player = world.create_object("player");
+        player.set_tag("Player");
+        player.transform().set_position(position);
+        return player;
+    }
+    /// A crystal copy after its first physics step.
+    Rigidbody& drop_at(Vec3 position) {
+        GameObject& copy = world.instantiate(crystal.object(), position, Quat::identity());
+        step();
+        return *copy.get_component<Rigidbody>();
+    }
+};
+
+TEST_F(PowerupTest, FallsAndSpinsWhileNoShipIsNear) {
+    Rigidbody& body = drop_at({0, 0, 0});
+    EXPECT_EQ(body.velocity(), (Vec3{0, 0, -2}));
+    EXPECT_GT(body.angular_velocity().length(), 0);
+    EXPECT_LE(body.angular_velocity().length(), 3.0f);
+}
+
+TEST_F(PowerupTest, TheShipPullsWithinFiveUnitsFasterTheCloserItIs) {
+    add_player({0, 0, 0});
+    struct Case {
+        Vec3 position;
+        Vec3 velocity;
+    };
+    const Case cases[] = {
+        {{3, 0, 4}, {-3.6f, 0, -4.8f}},  // exactly 5 away: pulled at 30 / 5
+        {{0, 0, 1}, {0, 0, -30}},
+        {{0, 0.5f, 0}, {0, -60, 0}},      // distance is measured in 3D
+        {{3, 0, 4.01f}, {0, 0, -2}},      // just beyond the range: falls
+    };
+    for (const Case& c : cases) {
+        Rigidbody& body = drop_at(c.position);
+        EXPECT_NEAR(distance(body.velocity(), c.velocity), 0, 1e-4f) << c.position.x << "," << c.position.z;
+        world.destroy(body.object());
+    }
+}
+
+TEST_F(PowerupTest, AShipParkedAboveThePlanePullsNothing) {
+    add_player({0, 10, 0});
+    Rigidbody& body = drop_at({0, 0, 1});
+    run_for(0.5f);
+    EXPECT_EQ(body.velocity(), (Vec3{0, 0, -2}));
+}
+
+TEST_F(PowerupTest, OnTopOfTheShipTheVelocityIsKept) {
+    add_player({1, 0, 1});
+    Rigidbody& body = drop_at({1, 0, 1});
+    EXPECT_EQ(body.velocity(), (Vec3{0, 0, -2})) << "no direction to pull in";
+    EXPECT_EQ(world_log().count(LogLevel::error), 0u) << "nothing non-finite reached the body";
+}
+
+TEST_F(PowerupTest, WithoutAShipThePowerupKeepsItsLastVelocity) {
+    GameObject& player = add_player({0, 0, 0});
+    Rigidbody& body = drop_at({0, 0, 2});
+    world.destroy(player);
+    step();  // the ship is still reachable during the step it was destroyed in
+    Vec3 pulled = body.velocity();
+    EXPECT_NE(pulled, (Vec3{0, 0, -2}));
+    step(3);
+    EXPECT_EQ(body.velocity(), pulled);
+}
+
+TEST_F(PowerupTest, EachCrystalAppliesItsEffectEvenWithoutAPopupManager) {
+    add_hud();
+    PlayerController& ship = spawn_ship();
+    ship.applyDamage(50);
+    ArmorCrystal& armor = world.create_object("armor").add_component<ArmorCrystal>();
+    armor.armor = 20;
+    armor.doPowerup(ship);
+    EXPECT_EQ(ship.health(), 70);
+    EXPECT_EQ(ship.maxHealth, 120);
+
+    HealCrystal& heal = world.create_object("heal").add_component<HealCrystal>();
+    heal.healing = 100;
+    heal.doPowerup(ship);
+    EXPECT_EQ(ship.health(), 120);
+
+    LifeCrystal& life = world.create_object("life").add_component<LifeCrystal>();
+    life.life = 1;
+    life.doPowerup(ship);
+    EXPECT_EQ(ship.remainingLife(), 3);
+
+    ExpCrystal& exp = *world.instantiate(crystal.object()).get_component<ExpCrystal>();
+    exp.doPowerup(ship);
+    EXPECT_EQ(ship.currentWeapon()->experience, 50);
+
+    size_t reports = 0;
+    for (const LogLine& line : world_log().lines()) reports += line.text == "Can't find the PopupTextManager." ? 1 : 0;
+    EXPECT_EQ(reports, 4u);
+}
+
+}  // namespace
+}  // namespace astral
