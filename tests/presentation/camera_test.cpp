@@ -11,7 +11,7 @@
 namespace astral {
 namespace {
 
-class CameraTest : public astral::testing::WorldTest {
+class CameraFittingTest : public astral::testing::WorldTest {
 protected:
     GameObject& cameraObject = make_camera_object();
     Camera& camera = *cameraObject.get_component<Camera>();
@@ -38,7 +38,7 @@ struct FitCase {
     PixelRect expected;
 };
 
-TEST_F(CameraTest, FitsTheLargestCentredPortraitRectangle) {
+TEST_F(CameraFittingTest, FitsTheLargestCentredPortraitRectangle) {
     const FitCase cases[] = {
         {1080, 2400, {0, 240, 1080, 1920}},  // taller: bars above and below
         {1440, 1440, {315, 0, 810, 1440}},   // wider: bars left and right
@@ -55,7 +55,7 @@ TEST_F(CameraTest, FitsTheLargestCentredPortraitRectangle) {
     }
 }
 
-TEST_F(CameraTest, FitsAtCreationClearsTheScreenAndRefitsWhenFullScreenChanges) {
+TEST_F(CameraFittingTest, FitsAtCreationClearsTheScreenAndRefitsWhenFullScreenChanges) {
     add_resizer(1080, 2400);
     world.render().screen().full_screen = true;
     step();
@@ -71,7 +71,7 @@ TEST_F(CameraTest, FitsAtCreationClearsTheScreenAndRefitsWhenFullScreenChanges) 
     EXPECT_EQ(camera.pixel_rect(), (PixelRect{315, 0, 810, 1440}));
 }
 
-class CameraShakeTest : public CameraTest {
+class CameraShakeTest : public CameraFittingTest {
 protected:
     CameraShaker& shaker = cameraObject.add_component<CameraShaker>();
     const Vec3 rest{0, 20, 0};
