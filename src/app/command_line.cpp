@@ -50,7 +50,13 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         else if (arg == "--dump-template") error = value(out.dump_template);
         else if (arg == "--render-audio") error = value(out.render_audio_file);
         else if (arg == "--content") error = value(out.content_dir);
-        else if (arg == "--check-content") {
+        else if (arg == "--set") {
+            if (!(error = value(text))) {
+                size_t equals = text.find('=');
+                if (equals == 0 || equals == std::string::npos) error = "--set takes KEY=VALUE, not '" + text + "'";
+                else out.settings.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+            }
+        } else if (arg == "--check-content") {
             out.check_content = "";
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) out.check_content = args[++i];
         } else {
@@ -73,6 +79,7 @@ std::string usage() {
            "  --scene FILE          scene file (default content/scene.yaml)\n"
            "  --content DIR         content folder (default content)\n"
            "  --scores-url URL      base address of the highscore service\n"
+           "  --set KEY=VALUE       a setting, for example http.timeout=15 or ads.fill_rate=0.5\n"
            "  --log-level LEVEL     info, warning, error or off\n"
            "  --screenshot FILE     save a frame as PNG and quit (desktop)\n"
            "  --frames N            frames drawn before the screenshot (default 30) or by --bench-draw (600)\n"

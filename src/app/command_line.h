@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace astral {
@@ -28,6 +29,7 @@ struct Options {
     std::string dump_template;
     std::string render_audio_file;
     std::string content_dir = "content";
+    std::vector<std::pair<std::string, std::string>> settings;  ///< --set KEY=VALUE, in order
 };
 
 /// Parses argv; on a mistake returns an error text.

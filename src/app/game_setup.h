@@ -19,6 +19,9 @@ bool runs_headless(const Options& options);
 /// Chooses the sound backend, synthesizes the game's clips and builds the scene to play (the built-in drawing
 /// benchmark with --bench-draw). Returns 0, or the process exit status after printing why the game cannot start.
 int load_game(World& world, const Options& options);
+/// --check-content or --dump-template: loads the content into a fresh world and reports on it. Returns the
+/// process exit status.
+int run_content_command(const Options& options);
 /// After the run: writes what --render-audio asked for. Returns the process exit status.
 int finish_game(World& world, const Options& options);
 

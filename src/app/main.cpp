@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    if (options.check_content || !options.dump_template.empty()) return run_content_command(options);
     std::string error;
     std::unique_ptr<World> world = create_world(options, error);
     std::unique_ptr<GameSession> session = world ? GameSession::open(*world, options, error) : nullptr;
