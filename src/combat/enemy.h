@@ -1,0 +1,49 @@
+#pragma once
+// Enemy ships: the base that every enemy (bosses included) shares, and the two ordinary flight patterns.
+// The base keeps the ship on the play plane inside its allowed area, rolls it, hurts the player's ship on
+// contact and, when destroyed, gives score, shows it as a floating text and fires a last weapon.
+
+#include <vector>
+
+#include "combat/damageable.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/math/vec.h"
+
+namespace astral {
+
+class GameManager;
+class Weapon;
+class Rigidbody;
+
+class Enemy : public Damageable {
+    ASTRAL_COMPONENT(Enemy, Damageable)
+public:
+    int score = 0;
+    /// Roll in degrees per unit of sideways speed, used while rotateSpeed is 0.
+    float tiltFactor = 0;
+    /// Continuous roll in degrees per second; 0 makes the roll follow the sideways speed.
+    float rotateSpeed = 0;
+    Limit boundaryX;
+    /// Enforced only while boundaryZ.max is above 0.
+    Limit boundaryZ;
+    std::vector<Ref<Weapon>> weapons;
+    Ref<Weapon> weaponOnDestroy;
+
+    /// Score, popup and the last weapon, then the explosion, loot and removal.
+    void destroy() override;
+
+protected:
+    Enemy() = default;
+    void start() override;
+    void fixed_update() override;
+    void on_trigger_enter(Collider& other) override;
+
+    Ref<GameManager> _gameManager;
+
+private:
+    void keepInBoundary(Rigidbody& body) const;
+    void roll(Rigidbody& body) const;
+};
+
+}  // namespace astral
