@@ -6,6 +6,7 @@
 #include "engine/core/text_format.h"
 #include "engine/core/world.h"
 #include "game/game_manager.h"
+#include "player/player_controller.h"
 
 namespace astral {
 namespace {
@@ -26,11 +27,13 @@ std::string visible_panels(World& world) {
 
 Summary game_summary(World& world) {
     Summary out;
-    // Lives join here from the player's controller once the ship's components exist.
     if (GameManager* manager = world.find_component<GameManager>()) {
         out.emplace_back("score", format_int(manager->score()));
         out.emplace_back("galaxy", format_int(manager->stage()));
         out.emplace_back("game_over", manager->isGameover() ? "yes" : "no");
+        GameObject* ship = manager->currentPlayer();
+        if (auto* player = ship ? ship->get_component<PlayerController>() : nullptr)
+            out.emplace_back("lives", format_int(player->remainingLife()));
     }
     return out;
 }
