@@ -8,7 +8,6 @@
 #include "engine/physics/rigidbody.h"
 #include "game/game_manager.h"
 #include "player/weapon.h"
-#include "presentation/popup_text.h"
 
 namespace astral {
 
@@ -54,11 +53,8 @@ void Enemy::on_trigger_enter(Collider& other) {
 void Enemy::destroy() {
     _gameManager = find_game_manager(world());
     if (GameManager* manager = _gameManager.get()) manager->addScore(score);
-    if (PopupTextManager* popup = find_popup_text_manager(world())) {
-        popup->showMessage(format_int(score), transform().position());
-    } else {
-        world().log().error("Can't find the PopupTextManager.");
-    }
+    // The popup shows the template's score; addScore adds it scaled by the difficulty factor.
+    show_popup(world(), format_int(score), transform().position());
     if (Weapon* last = weaponOnDestroy.get()) last->fire(0);
     Damageable::destroy();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Enemy ships: the base that every enemy (bosses included) shares, and the two ordinary flight patterns.
-// The base keeps the ship on the play plane inside its allowed area, rolls it, hurts the player's ship on
-// contact and, when destroyed, gives score, shows it as a floating text and fires a last weapon.
+// The base of every enemy ship, bosses included. It keeps the ship on the play plane inside its allowed area,
+// rolls it, hurts the player's ship on contact and, when destroyed, gives score, shows it as a floating text
+// and fires a last weapon.
 
 #include <vector>
 
