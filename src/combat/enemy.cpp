@@ -50,6 +50,17 @@ void Enemy::on_trigger_enter(Collider& other) {
     if (Damageable* player = touched.get_component<Damageable>()) player->applyDamage(maxHealth);
 }
 
+Routine Enemy::keepFiring(Ref<Weapon> weapon, std::optional<float> firstDelay) {
+    if (firstDelay) co_await wait_seconds(*firstDelay);
+    while (Weapon* gun = weapon.get()) {
+        gun->fire(0);
+        co_await wait_seconds(gun->fireCooldown);
+        // The wait can end on the very instant the cooldown does, when the weapon still refuses; without
+        // this, such a weapon would skip every other shot.
+        while ((gun = weapon.get()) && !(world().time() > gun->NextFire)) co_await next_frame();
+    }
+}
+
 void Enemy::destroy() {
     _gameManager = find_game_manager(world());
     if (GameManager* manager = _gameManager.get()) manager->addScore(score);

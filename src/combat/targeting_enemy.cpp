@@ -20,7 +20,7 @@ void TargetingEnemy::start() {
 Routine TargetingEnemy::targeting() {
     co_await wait_seconds(world().random().range(durationStart.min, durationStart.max));
     if (Rigidbody* body = get_component<Rigidbody>()) body->set_velocity({0, 0, -verticalSpeed});
-    for (const Ref<Weapon>& weapon : weapons) start_routine(keepFiring(weapon));
+    for (const Ref<Weapon>& weapon : weapons) start_routine(keepFiring(weapon, firingDelay));
 
     Ref<GameObject> player = world().find_with_tag("Player");
     if (!player) {
@@ -42,14 +42,6 @@ void TargetingEnemy::facePlayer(Vec3 playerPosition) {
     Vec3 toPlayer = playerPosition - transform().position();
     if (toPlayer.sqr_length() == 0) return;
     transform().set_rotation(Quat::look_rotation(toPlayer, transform().up()));
-}
-
-Routine TargetingEnemy::keepFiring(Ref<Weapon> weapon) {
-    co_await wait_seconds(firingDelay);
-    while (Weapon* gun = weapon.get()) {
-        gun->fire(0);
-        co_await wait_seconds(gun->fireCooldown);
-    }
 }
 
 }  // namespace astral

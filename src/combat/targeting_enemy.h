@@ -23,7 +23,6 @@ protected:
 
 private:
     Routine targeting();
-    Routine keepFiring(Ref<Weapon> weapon);
     void facePlayer(Vec3 playerPosition);
 };
 

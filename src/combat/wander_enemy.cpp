@@ -15,7 +15,7 @@ void WanderEnemy::start() {
     _rigidbody = get_component<Rigidbody>();
     if (Rigidbody* body = _rigidbody.get()) body->set_velocity(transform().forward() * forwardSpeed);
     start_routine(wander());
-    for (const Ref<Weapon>& weapon : weapons) start_routine(keepFiring(weapon));
+    for (const Ref<Weapon>& weapon : weapons) start_routine(keepFiring(weapon, std::nullopt));
 }
 
 float WanderEnemy::drawSeconds(Limit range) const {
@@ -42,13 +42,6 @@ void WanderEnemy::flyStraight(Rigidbody& body) const {
     Vec3 velocity = body.velocity();
     bool holdDepth = minZ > 0 && body.position().z <= minZ;
     body.set_velocity({0, velocity.y, holdDepth ? 0.0f : velocity.z});
-}
-
-Routine WanderEnemy::keepFiring(Ref<Weapon> weapon) {
-    while (Weapon* gun = weapon.get()) {
-        gun->fire(0);
-        co_await wait_seconds(gun->fireCooldown);
-    }
 }
 
 }  // namespace astral

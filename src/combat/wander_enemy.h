@@ -24,7 +24,6 @@ protected:
 
 private:
     Routine wander();
-    Routine keepFiring(Ref<Weapon> weapon);
     void turnTowardCentre(Rigidbody& body) const;
     void flyStraight(Rigidbody& body) const;
     float drawSeconds(Limit range) const;
