@@ -31,7 +31,8 @@ void Asteroid::on_trigger_enter(Collider& other) {
 }
 
 void Asteroid::destroy() {
-    // A rock that crashes into the ship in the step a shot breaks it is destroyed once: one score, one loot.
+    // A rock broken by a crash still takes damage until it leaves (a laser in the same step): one score, one
+    // loot.
     if (object().marked_for_destroy()) return;
     if (GameManager* manager = _gameManager.get()) manager->addScore(score);
     show_popup(world(), format_int(score), transform().position());
