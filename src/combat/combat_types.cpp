@@ -3,6 +3,7 @@
 #include "combat/bullet.h"
 #include "combat/destroy_by.h"
 #include "combat/enemy_weapon.h"
+#include "combat/laser.h"
 #include "combat/powerup.h"
 #include "combat/targeting_enemy.h"
 #include "combat/wander_enemy.h"
@@ -16,6 +17,7 @@ void register_combat_types(TypeRegistry& registry) {
     registry.add<DestroyByBoundary>();
     registry.add<DestroyByTime>();
     registry.add<EnemyWeapon>();
+    registry.add<Laser>();
     registry.add<ArmorCrystal>();
     registry.add<ExpCrystal>();
     registry.add<HealCrystal>();
