@@ -116,7 +116,7 @@ private:
     void updateScoreUI(int newScore);
     void clearLeftovers();
     Routine spawnWaves();
-    /// The galaxy's introduction (its jingle, its number in UiTextDisplay, the background's boost), or its end.
+    /// The galaxy's introduction (jingle, number in UiTextDisplay, background boost), or its end.
     void showGalaxyIntro(bool shown);
     /// A copy of the wave template, named in the log, spawning its content at the current difficulty factor.
     Wave& releaseWave(const Wave& original);
