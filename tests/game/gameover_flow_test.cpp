@@ -43,7 +43,9 @@ protected:
         register_game_types(world.types());
         const std::string content = ASTRAL_SOURCE_DIR "/content";
         ASSERT_TRUE(load_sounds(world.assets(), content, world.log()));
-        ContentReport report = load_content(world, ContentOptions{.content_dir = content});
+        ContentOptions options;
+        options.content_dir = content;
+        ContentReport report = load_content(world, options);
         std::ostringstream errors;
         print_errors(report, errors);
         ASSERT_TRUE(report.ok()) << errors.str();
