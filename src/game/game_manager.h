@@ -1,7 +1,7 @@
 #pragma once
-// The component that runs the game as a whole, on the scene object tagged "GameManager": screens, pause,
-// score, the galaxy and wave schedule, loot drops and the end of a game. Its operations are spread over one
-// source file per concern: game_manager.cpp (screens, score, pause), game_manager_waves.cpp (the schedule),
+// The component that runs the game as a whole, on the scene object tagged "GameManager": screens, pause, score,
+// the galaxy and wave schedule, loot drops and the end of a game. Its operations are spread over one source file
+// per concern: game_manager.cpp (screens, score, pause), game_manager_waves.cpp (the schedule),
 // game_manager_loot.cpp (drops), game_manager_gameover.cpp (game over, name entry, highscores, extra life).
 
 #include <string>

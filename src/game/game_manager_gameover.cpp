@@ -45,8 +45,7 @@ std::string GameManager::cleanName(const std::string& typed) {
     return std::regex_replace(name, hyphen, "");
 }
 
-// ---- game over
-// -------------------------------------------------------------------------------------------------
+// ---- game over --------------------------------------------------------------------------------------------
 
 void GameManager::DoGameover() {
     start_routine(gameover());
@@ -90,8 +89,7 @@ void GameManager::showGameover() {
     _enabledEnterRestart = true;
 }
 
-// ---- name entry
-// ------------------------------------------------------------------------------------------------
+// ---- name entry -------------------------------------------------------------------------------------------
 
 void GameManager::showSubmitHighscore() {
     set_shown(UiSubmitHighscore, true);
@@ -118,8 +116,7 @@ Routine GameManager::DoSubmitScore() {
     showHighscoreFromGameover();
 }
 
-// ---- highscore screens
-// -----------------------------------------------------------------------------------------
+// ---- highscore screens ------------------------------------------------------------------------------------
 
 void GameManager::showHighscoreFromMainmenu() {
     showHighscore(UiMenu, UiHighscoreFromMenu);
@@ -140,8 +137,7 @@ void GameManager::showHighscore(const Ref<GameObject>& from, const Ref<GameObjec
     if (table && table->is_active_and_enabled()) table->start_routine(table->UpdateScores(scoreData));
 }
 
-// ---- extra life
-// ------------------------------------------------------------------------------------------------
+// ---- extra life -------------------------------------------------------------------------------------------
 
 void GameManager::PromptForExtraLife() {
     world().set_time_scale(0);
