@@ -92,6 +92,12 @@ protected:
         }
         ASSERT_TRUE(manager->isGameover());
     }
+    /// A game with no galaxies to play: nothing but the test wounds the ship.
+    void start_calm_game() {
+        manager->galaxies.clear();
+        click("Canvas/Menu/StartButton");
+        step();
+    }
     /// Lowers the ship's health to `health` and lets the heads-up display see it.
     void wound_to(int health) {
         while (ship().isImmune()) step();  // the blinking start of a game
@@ -164,8 +170,7 @@ TEST_F(GameoverFlowTest, WithoutTheServiceTheGameoverPanelComesAtOnce) {
 }
 
 TEST_F(GameoverFlowTest, TheExtraLifeOfferStandsWhileHealthIsLowUntilAVideoWasShown) {
-    click("Canvas/Menu/StartButton");
-    step();
+    start_calm_game();
     EXPECT_FALSE(shown("Canvas/Hud/ExtraLifeButton")) << "full health";
     wound_to(40);
     EXPECT_FALSE(shown("Canvas/Hud/ExtraLifeButton")) << "40 of 100 is not low yet";
@@ -196,8 +201,7 @@ TEST_F(GameoverFlowTest, TheExtraLifeOfferStandsWhileHealthIsLowUntilAVideoWasSh
 }
 
 TEST_F(GameoverFlowTest, PlayResumesWhenNoVideoIsReadyWhenDeclinedAndOnPause) {
-    click("Canvas/Menu/StartButton");
-    step();
+    start_calm_game();
     wound_to(20);
     struct Case {
         const char* name;
@@ -227,8 +231,7 @@ TEST_F(GameoverFlowTest, PlayResumesWhenNoVideoIsReadyWhenDeclinedAndOnPause) {
 }
 
 TEST_F(GameoverFlowTest, ARewardAfterTheGameEndedHealsNothingAndTimeRuns) {
-    click("Canvas/Menu/StartButton");
-    step();
+    start_calm_game();
     wound_to(20);
     ads->finish_loads(kVideo);
     click("Canvas/Hud/ExtraLifeButton");
