@@ -1,7 +1,7 @@
 #pragma once
-// The component that runs the game as a whole, on the scene object tagged "GameManager": screens, pause,
-// score, the galaxy and wave schedule, loot drops and the end of a game. Its operations are spread over one
-// source file per concern: game_manager.cpp (screens, score, pause), game_manager_waves.cpp (the schedule),
+// The component that runs the game as a whole, on the scene object tagged "GameManager": screens, pause, score,
+// the galaxy and wave schedule, loot drops and the end of a game. Its operations are spread over one source file
+// per concern: game_manager.cpp (screens, score, pause), game_manager_waves.cpp (the schedule),
 // game_manager_loot.cpp (drops), game_manager_gameover.cpp (game over, name entry, highscores, extra life).
 
 #include <vector>
@@ -79,8 +79,8 @@ public:
     void dropExperience(Vec3 center, float radius, int exp);
     void dropHealing(Vec3 center, float radius);
     void dropRandomSupply(Vec3 center, float radius);
-    /// Runs the whole game at `speed` for `duration` seconds of game time, then at normal speed again.
-    /// Started here by a dying boss, so that it outlives the boss's object.
+    /// Runs the whole game at `speed` for `duration` seconds of game time, then at normal speed again. Started
+    /// here by a dying boss, so that it outlives the boss's object.
     Routine SlowMotion(float speed, float duration);
 
     // ---- for the user interface ----
