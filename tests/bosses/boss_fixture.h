@@ -2,7 +2,6 @@
 // A test world for the bosses: a game manager with the boss status panel, the player's ship, and bosses built
 // in code whose weapons write every shot into one journal (the game time, the weapon and the offset angle).
 
-#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,7 +40,6 @@ struct ExpectedShot {
     float offset;
     int weapon;
     bool aimed;
-    bool operator==(const ExpectedShot&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const ExpectedShot& s) {
@@ -83,14 +81,35 @@ protected:
         return weapon;
     }
 
-    /// The journal's shots from `from` on, as offsets from `from`, each aimed when its angle is not 0.
-    std::vector<ExpectedShot> shots_since(float from, float until) const {
+    /// The journal's shots in [from, until), as offsets from `from`, each aimed when its angle is not 0.
+    std::vector<ExpectedShot> shots_between(float from, float until) const {
         std::vector<ExpectedShot> out;
         for (const ShotRecord& shot : journal) {
             if (shot.time < from - 1e-4f || shot.time >= until - 1e-4f) continue;
-            out.push_back({round_to_step(shot.time - from), shot.weapon, shot.angle != 0});
+            out.push_back({shot.time - from, shot.weapon, shot.angle != 0});
         }
         return out;
+    }
+
+    /// The shots of a schedule that fire at its start.
+    static std::vector<ExpectedShot> at_once(const std::vector<ExpectedShot>& volley) {
+        std::vector<ExpectedShot> out;
+        for (const ExpectedShot& shot : volley) {
+            if (shot.offset == 0) out.push_back(shot);
+        }
+        return out;
+    }
+
+    /// Compares a volley with its schedule: the same shots in the same order, each within one frame of its
+    /// time.
+    static void expect_schedule(const std::vector<ExpectedShot>& actual,
+                                const std::vector<ExpectedShot>& expected, const char* name) {
+        ASSERT_EQ(actual.size(), expected.size()) << name << ::testing::PrintToString(actual);
+        for (size_t i = 0; i < actual.size(); ++i) {
+            EXPECT_EQ(actual[i].weapon, expected[i].weapon) << name << " shot " << i;
+            EXPECT_EQ(actual[i].aimed, expected[i].aimed) << name << " shot " << i;
+            EXPECT_NEAR(actual[i].offset, expected[i].offset, 0.021f) << name << " shot " << i;
+        }
     }
 
     /// Puts the player's ship to the boss's right, so that aimed shots turn by 90 degrees.
@@ -99,9 +118,6 @@ protected:
     }
 
 private:
-    // Shots come at frames of 0.02 s: an offset rounds to the nearest hundredth.
-    static float round_to_step(float t) { return std::round(t * 100.0f) / 100.0f; }
-
     GameObject& make_panel() {
         GameObject& status = world.create_object("BossStatus");
         status.set_active(false);
