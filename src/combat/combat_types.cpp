@@ -2,6 +2,7 @@
 #include "combat/bullet.h"
 #include "combat/destroy_by.h"
 #include "combat/enemy_weapon.h"
+#include "combat/laser.h"
 #include "combat/powerup.h"
 #include "engine/core/type_info.h"
 
@@ -13,6 +14,7 @@ void register_combat_types(TypeRegistry& registry) {
     registry.add<DestroyByBoundary>();
     registry.add<DestroyByTime>();
     registry.add<EnemyWeapon>();
+    registry.add<Laser>();
     registry.add<ArmorCrystal>();
     registry.add<ExpCrystal>();
     registry.add<HealCrystal>();
