@@ -8,7 +8,6 @@
 #include "engine/physics/rigidbody.h"
 #include "game/game_manager.h"
 #include "player/weapon.h"
-#include "presentation/popup_text.h"
 
 namespace astral {
 
@@ -51,14 +50,22 @@ void Enemy::on_trigger_enter(Collider& other) {
     if (Damageable* player = touched.get_component<Damageable>()) player->applyDamage(maxHealth);
 }
 
+Routine Enemy::keepFiring(Ref<Weapon> weapon, std::optional<float> firstDelay) {
+    if (firstDelay) co_await wait_seconds(*firstDelay);
+    while (Weapon* gun = weapon.get()) {
+        gun->fire(0);
+        co_await wait_seconds(gun->fireCooldown);
+        // The wait can end on the very instant the cooldown does, when the weapon still refuses; without
+        // this, such a weapon would skip every other shot.
+        while ((gun = weapon.get()) && !(world().time() > gun->NextFire)) co_await next_frame();
+    }
+}
+
 void Enemy::destroy() {
     _gameManager = find_game_manager(world());
     if (GameManager* manager = _gameManager.get()) manager->addScore(score);
-    if (PopupTextManager* popup = find_popup_text_manager(world())) {
-        popup->showMessage(format_int(score), transform().position());
-    } else {
-        world().log().error("Can't find the PopupTextManager.");
-    }
+    // The popup shows the template's score; addScore adds it scaled by the difficulty factor.
+    show_popup(world(), format_int(score), transform().position());
     if (Weapon* last = weaponOnDestroy.get()) last->fire(0);
     Damageable::destroy();
 }

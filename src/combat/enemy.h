@@ -1,8 +1,9 @@
 #pragma once
-// Enemy ships: the base that every enemy (bosses included) shares, and the two ordinary flight patterns.
-// The base keeps the ship on the play plane inside its allowed area, rolls it, hurts the player's ship on
-// contact and, when destroyed, gives score, shows it as a floating text and fires a last weapon.
+// The base of every enemy ship, bosses included. It keeps the ship on the play plane inside its allowed area,
+// rolls it, hurts the player's ship on contact and, when destroyed, gives score, shows it as a floating text
+// and fires a last weapon.
 
+#include <optional>
 #include <vector>
 
 #include "combat/damageable.h"
@@ -38,6 +39,10 @@ protected:
     void start() override;
     void fixed_update() override;
     void on_trigger_enter(Collider& other) override;
+
+    /// Fires `weapon` with offset 0 at its own steady rate for as long as it exists: the first shot after
+    /// `firstDelay` seconds, or at once without one.
+    Routine keepFiring(Ref<Weapon> weapon, std::optional<float> firstDelay);
 
     Ref<GameManager> _gameManager;
 

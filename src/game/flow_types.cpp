@@ -1,10 +1,12 @@
 #include "engine/core/type_info.h"
 #include "game/game_manager.h"
+#include "game/random_spawn_wave.h"
 
 namespace astral {
 
 void register_flow_types(TypeRegistry& registry) {
     registry.add<GameManager>();
+    registry.add<RandomSpawnWave>();
 }
 
 }  // namespace astral

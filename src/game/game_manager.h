@@ -118,7 +118,10 @@ private:
     void updateScoreUI(int newScore);
     void clearLeftovers();
     Routine spawnWaves();
-    Routine spawnShuttle(float delay);
+    /// The galaxy's introduction: its number in UiTextDisplay and the background's boost, shown or hidden.
+    void showGalaxyIntro(bool shown);
+    /// The bonus shuttle at a random X on its line, scaled by the galaxy number.
+    void spawnShuttle();
     int getIndexOfNonUniformRandom(const std::vector<int>& weights);
     Routine gameover();
     Routine DoSubmitScore();
