@@ -46,7 +46,8 @@ TEST_F(WaveScenarioTest, EveryWaveCreatesDamageableObjects) {
             const auto* wave = dynamic_cast<const RandomSpawnWave*>(entry.get());
             ASSERT_NE(wave, nullptr);
             EXPECT_TRUE(wave->object().compare_tag("Wave")) << wave->object().name();
-            EXPECT_FALSE(wave->isBoss) << wave->object().name();
+            // A boss wave closes each galaxy.
+            EXPECT_EQ(wave->isBoss, &entry == &galaxy.waves.back()) << wave->object().name();
             for (const RandomSpawnSet& set : wave->randomSpawnSets) {
                 ASSERT_FALSE(set.objects.empty()) << wave->object().name();
                 for (const Ref<GameObject>& object : set.objects) {
@@ -82,8 +83,10 @@ TEST_F(WaveScenarioTest, AGalaxyOfWavesFliesFiresAndScores) {
             if (bullet && bullet->bulletSource == BulletSource::enemy && seenShots.insert(shot).second) ++enemyShots;
         }
     }
-    EXPECT_GE(manager.stage(), 2) << "the first galaxy is over after 90 s";
-    for (const char* kind : {"EnemyFighter", "EnemyDrone", "EnemyGunship", "AsteroidSmall", "AsteroidMedium"}) {
+    // The first galaxy's waves are over after 90 s; its boss holds the schedule until it is beaten.
+    EXPECT_EQ(manager.stage(), 1);
+    for (const char* kind :
+         {"EnemyFighter", "EnemyDrone", "EnemyGunship", "AsteroidSmall", "AsteroidMedium", "Battleship"}) {
         EXPECT_TRUE(kinds.contains(kind)) << kind;
     }
     EXPECT_TRUE(moving);
