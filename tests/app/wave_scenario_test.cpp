@@ -1,5 +1,6 @@
 // The real scene and content, played headless for a while with nobody at the controls: the galaxies open,
-// the waves bring every kind of enemy and asteroid, the ships fly and fire, and nothing goes wrong on the way.
+// the waves bring every kind of enemy and asteroid, the ships fly and fire, and nothing goes wrong on the
+// way.
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,14 @@ TEST_F(WaveScenarioTest, AGalaxyOfWavesFliesFiresAndScores) {
         frame();
         for (GameObject* enemy : world->find_all_with_tag("Enemy")) {
             kinds.insert(enemy->name());
-            if (const Rigidbody* body = enemy->get_component<Rigidbody>()) moving |= body->velocity().length() > 0;
+            if (const Rigidbody* body = enemy->get_component<Rigidbody>())
+                moving |= body->velocity().length() > 0;
         }
         for (GameObject* rock : world->find_all_with_tag("Asteroid")) kinds.insert(rock->name());
         for (GameObject* shot : world->find_all_with_tag("Bullet")) {
             const Bullet* bullet = shot->get_component<Bullet>();
-            if (bullet && bullet->bulletSource == BulletSource::enemy && seenShots.insert(shot).second) ++enemyShots;
+            if (bullet && bullet->bulletSource == BulletSource::enemy && seenShots.insert(shot).second)
+                ++enemyShots;
         }
     }
     // The first galaxy's waves are over after 90 s; its boss holds the schedule until it is beaten.
