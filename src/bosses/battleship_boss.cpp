@@ -34,15 +34,9 @@ void fireWhenDue(BattleshipBoss& boss, Volley volley, float period) {
 
 void BattleshipBoss::InitializeFSM() {
     Log& log = world().log();
-    auto high = std::make_shared<Battleship_HighHealthState>(log);
-    high->AddTransition(T::MediumHealth, S::Battleship_MediumHealthState);
-    auto medium = std::make_shared<Battleship_MediumHealthState>(log);
-    medium->AddTransition(T::LowHealth, S::Battleship_LowHealthState);
-    auto low = std::make_shared<Battleship_LowHealthState>(log);
-    Fsm = std::make_unique<FSMSystem>(log);
-    Fsm->AddState(high);
-    Fsm->AddState(medium);
-    Fsm->AddState(low);
+    buildPhaseMachine(std::make_shared<Battleship_HighHealthState>(log),
+                      std::make_shared<Battleship_MediumHealthState>(log),
+                      std::make_shared<Battleship_LowHealthState>(log));
 }
 
 // ---- high health

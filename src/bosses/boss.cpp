@@ -25,6 +25,16 @@ void Boss::start() {
     InitializeUI();
 }
 
+void Boss::buildPhaseMachine(std::shared_ptr<FSMSystem::State> high, std::shared_ptr<FSMSystem::State> medium,
+                             std::shared_ptr<FSMSystem::State> low) {
+    high->AddTransition(FSMSystem::Transition::MediumHealth, medium->ID());
+    medium->AddTransition(FSMSystem::Transition::LowHealth, low->ID());
+    Fsm = std::make_unique<FSMSystem>(world().log());
+    Fsm->AddState(std::move(high));
+    Fsm->AddState(std::move(medium));
+    Fsm->AddState(std::move(low));
+}
+
 void Boss::InitializeUI() {
     GameManager* manager = find_game_manager(world());
     if (manager) UI_BossStatus = manager->UiBossStatus;

@@ -61,6 +61,10 @@ protected:
     void fixed_update() override;
     /// Builds the boss's states and its machine in `Fsm`, the high-health state current.
     virtual void InitializeFSM() = 0;
+    /// The machine of three health phases, as every boss has it: high to medium on MediumHealth, medium to
+    /// low on LowHealth, the high phase current.
+    void buildPhaseMachine(std::shared_ptr<FSMSystem::State> high, std::shared_ptr<FSMSystem::State> medium,
+                           std::shared_ptr<FSMSystem::State> low);
 
     std::unique_ptr<FSMSystem> Fsm;
     Ref<GameObject> Player;

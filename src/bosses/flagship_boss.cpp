@@ -48,15 +48,9 @@ void FlagshipBoss::start() {
 
 void FlagshipBoss::InitializeFSM() {
     Log& log = world().log();
-    auto high = std::make_shared<Flagship_HighHealthState>(log);
-    high->AddTransition(T::MediumHealth, S::Flagship_MediumHealthState);
-    auto medium = std::make_shared<Flagship_MediumHealthState>(log);
-    medium->AddTransition(T::LowHealth, S::Flagship_LowHealthState);
-    auto low = std::make_shared<Flagship_LowHealthState>(log);
-    Fsm = std::make_unique<FSMSystem>(log);
-    Fsm->AddState(high);
-    Fsm->AddState(medium);
-    Fsm->AddState(low);
+    buildPhaseMachine(std::make_shared<Flagship_HighHealthState>(log),
+                      std::make_shared<Flagship_MediumHealthState>(log),
+                      std::make_shared<Flagship_LowHealthState>(log));
 }
 
 void FlagshipBoss::UpdatePosition() {

@@ -43,15 +43,9 @@ void patrolAndFire(MothershipBoss& boss, int level, float period, int droids, Vo
 
 void MothershipBoss::InitializeFSM() {
     Log& log = world().log();
-    auto high = std::make_shared<Mothership_HighHealthState>(log);
-    high->AddTransition(T::MediumHealth, S::Mothership_MediumHealthState);
-    auto medium = std::make_shared<Mothership_MediumHealthState>(log);
-    medium->AddTransition(T::LowHealth, S::Mothership_LowHealthState);
-    auto low = std::make_shared<Mothership_LowHealthState>(log);
-    Fsm = std::make_unique<FSMSystem>(log);
-    Fsm->AddState(high);
-    Fsm->AddState(medium);
-    Fsm->AddState(low);
+    buildPhaseMachine(std::make_shared<Mothership_HighHealthState>(log),
+                      std::make_shared<Mothership_MediumHealthState>(log),
+                      std::make_shared<Mothership_LowHealthState>(log));
 }
 
 // The cycle: dive (speed by phase), rest at the bottom, climb, drift sideways at the top, dive again. A phase
