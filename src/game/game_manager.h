@@ -24,6 +24,7 @@ class CameraShaker;
 class HerokuDatabase;
 class AudioManager;
 class AdDisplayer;
+class Wave;
 
 class GameManager : public Component {
     ASTRAL_COMPONENT(GameManager, Component)
@@ -118,8 +119,10 @@ private:
     void updateScoreUI(int newScore);
     void clearLeftovers();
     Routine spawnWaves();
-    /// The galaxy's introduction: its number in UiTextDisplay and the background's boost, shown or hidden.
+    /// The galaxy's introduction (its jingle, its number in UiTextDisplay, the background's boost), or its end.
     void showGalaxyIntro(bool shown);
+    /// A copy of the wave template, named in the log, spawning its content at the current difficulty factor.
+    Wave& releaseWave(const Wave& original);
     /// The bonus shuttle at a random X on its line, scaled by the galaxy number.
     void spawnShuttle();
     int getIndexOfNonUniformRandom(const std::vector<int>& weights);

@@ -18,6 +18,9 @@ constexpr float DIFFICULTY_STEP = 0.1f;
 }  // namespace
 
 void GameManager::showGalaxyIntro(bool shown) {
+    if (::astral::AudioManager* audio = AudioManager.get(); audio && shown) {
+        audio->PlaySfx(audio->Clip_GalaxyIntro, false);
+    }
     if (Text* label = UiTextDisplay.get()) {
         if (shown) label->text = "Galaxy " + format_int(_stage);
         label->object().set_active(shown);
@@ -34,23 +37,15 @@ Routine GameManager::spawnWaves() {
     for (;;) {
         for (size_t index = 0; index < galaxies.size(); ++index) {
             const std::vector<Ref<Wave>> waves = galaxies[index].waves;
-            if (::astral::AudioManager* audio = AudioManager.get())
-                audio->PlaySfx(audio->Clip_GalaxyIntro, false);
             showGalaxyIntro(true);
             co_await wait_seconds(stageInterval);
             showGalaxyIntro(false);
             for (const Ref<Wave>& entry : waves) {
-                const Wave* original = entry.get();
-                if (!original) continue;
-                world().log().info(original->object().name());
-                const GameObject& waveTemplate = original->object();
-                GameObject& copy = world().instantiate(waveTemplate, waveTemplate.transform().position(),
-                                                       waveTemplate.transform().rotation());
-                Ref<GameObject> waveCopy = copy;
-                Wave* wave = copy.get_component<Wave>();
-                wave->spawn(_difficultyFactor);
-                const bool isBoss = wave->isBoss;
-                const float duration = original->duration;
+                if (!entry) continue;
+                const float duration = entry->duration;
+                Wave& wave = releaseWave(*entry);
+                const bool isBoss = wave.isBoss;
+                Ref<GameObject> waveCopy = wave.object();
 
                 float shuttleDelay = 0;
                 if (world().random().value() <= probShuttleSpawnPerWave) {
@@ -69,6 +64,16 @@ Routine GameManager::spawnWaves() {
         }
         if (_difficultyFactor < MAX_DIFFICULTY_FACTOR) _difficultyFactor += DIFFICULTY_STEP;
     }
+}
+
+Wave& GameManager::releaseWave(const Wave& original) {
+    const GameObject& waveTemplate = original.object();
+    world().log().info(waveTemplate.name());
+    GameObject& copy = world().instantiate(waveTemplate, waveTemplate.transform().position(),
+                                           waveTemplate.transform().rotation());
+    Wave& wave = *copy.get_component<Wave>();
+    wave.spawn(_difficultyFactor);
+    return wave;
 }
 
 void GameManager::spawnShuttle() {

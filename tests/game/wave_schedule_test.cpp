@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "combat/enemy_fixture.h"
+#include "engine/audio/audio_source.h"
 #include "game/game_manager.h"
 #include "game/game_scene_fixture.h"
 #include "game/random_spawn_wave.h"
@@ -53,6 +54,12 @@ protected:
         return out;
     }
     const Text& label() const { return *manager.UiTextDisplay; }
+    bool jingle_playing() const {
+        for (const Ref<AudioSource>& source : scene.audio.SfxSources) {
+            if (source->clip == scene.audio.Clip_GalaxyIntro && source->is_playing()) return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(WaveScheduleTest, EachGalaxyOpensWithItsIntroductionAndPassesRaiseTheFactor) {
@@ -60,6 +67,7 @@ TEST_F(WaveScheduleTest, EachGalaxyOpensWithItsIntroductionAndPassesRaiseTheFact
     manager.galaxies = {Stage{{quiet, nullptr}}, Stage{{quiet}}, Stage{{quiet}}};
     manager.restart();
     step();
+    EXPECT_TRUE(jingle_playing());
     EXPECT_EQ(label().text, "Galaxy 1");
     EXPECT_TRUE(label().object().active_self());
     EXPECT_TRUE(background.isBoostEnabled);
@@ -115,6 +123,23 @@ TEST_F(WaveScheduleTest, ABossWaveHoldsTheScheduleUntilItsBossIsGone) {
     ASSERT_EQ(live("Fighter").size(), 1u);
     world.destroy(*live("Fighter")[0]);
     step(3);
+    EXPECT_TRUE(logged(LogLevel::info, "After"));
+}
+
+TEST_F(WaveScheduleTest, ABossWaveGoneBeforeTheShuttleStillBringsItThenGoesOn) {
+    manager.objShuttle = make_ship("Shuttle");
+    manager.probShuttleSpawnPerWave = 1;
+    script_random({Random::raw_for_value(1)});  // the shuttle delay is the wave's whole duration
+    manager.galaxies = {Stage{{wave("BossWave", 4, 1, true), wave("After", 1)}}};
+    manager.restart();
+    run_for(0.2f);
+    ASSERT_EQ(live("Fighter").size(), 1u);
+    world.destroy(*live("Fighter")[0]);
+    run_for(3.7f);
+    EXPECT_TRUE(live("Shuttle").empty());
+    EXPECT_FALSE(logged(LogLevel::info, "After"));
+    run_for(0.2f);
+    EXPECT_EQ(live("Shuttle").size(), 1u);
     EXPECT_TRUE(logged(LogLevel::info, "After"));
 }
 
