@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/game_setup.h"
@@ -112,6 +113,34 @@ TEST_F(BossScenarioTest, EachBossShowsItsNameChangesPhaseFiresAndDiesWithTheSlow
     for (const LogLine& line : world->log().lines()) {
         EXPECT_EQ(line.level, LogLevel::info) << line.text;
     }
+}
+
+TEST_F(BossScenarioTest, EachGalaxyEndsWithItsBossAndTheScheduleGoesOnWhenItDies) {
+    run(0.1f);
+    manager.restart();
+    std::vector<std::string> bosses;
+    std::vector<int> galaxies;
+    float nextHit = 0;
+    for (int i = 0; i < 60 * 300 && manager.stage() < 4; ++i) {
+        world->frame(1.0f / 60);
+        const std::vector<Boss*> present = world->find_components<Boss>();
+        if (present.empty()) continue;
+        Boss& boss = *present.front();
+        if (bosses.empty() || bosses.back() != boss.object().name()) {
+            bosses.push_back(boss.object().name());
+            galaxies.push_back(manager.stage());
+            nextHit = world->time() + 3;
+        }
+        // Stand-in for the player's fire: a twentieth of the boss's health every half second.
+        if (world->time() >= nextHit) {
+            boss.applyDamage(boss.maxHealth / 20);
+            nextHit = world->time() + 0.5f;
+        }
+    }
+    EXPECT_EQ(bosses, (std::vector<std::string>{"Battleship", "Flagship", "Mothership"}));
+    EXPECT_EQ(galaxies, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(manager.stage(), 4) << "the next pass has begun";
+    EXPECT_EQ(world->log().count(LogLevel::error), 0u);
 }
 
 }  // namespace
