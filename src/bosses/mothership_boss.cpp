@@ -29,14 +29,25 @@ constexpr float DROID_RELEASE_DEPTH = 2;
 /// The movement level of the high, medium and low phase.
 enum PhaseLevel : int { HIGH_LEVEL = 0, MEDIUM_LEVEL = 1, LOW_LEVEL = 2 };
 
+/// What a phase does at each step: its patrol, and its volley with the droids it releases.
+struct Phase {
+    int level;
+    float volleyPeriod;
+    int droidsPerVolley;
+    Volley volley;
+};
+constexpr Phase HIGH_PHASE{HIGH_LEVEL, 5, 1, STRAIGHT_VOLLEY};
+constexpr Phase MEDIUM_PHASE{MEDIUM_LEVEL, 5, 2, STRAIGHT_VOLLEY};
+constexpr Phase LOW_PHASE{LOW_LEVEL, 6, 2, AIMED_VOLLEY};
+
 /// One step of a phase: the patrol, then the volley when it is due, with its droids.
-void patrolAndFire(MothershipBoss& boss, int level, float period, int droids, Volley volley) {
-    boss.move(level);
-    if (!boss.volleyDue(boss.NextFireTime, period)) return;
+void patrolAndFire(MothershipBoss& boss, const Phase& phase) {
+    boss.move(phase.level);
+    if (!boss.volleyDue(boss.NextFireTime, phase.volleyPeriod)) return;
     if (boss.transform().position().z <= boss.posZ.max - DROID_RELEASE_DEPTH) {
-        for (int i = 0; i < droids; ++i) boss.releaseDroid();
+        for (int i = 0; i < phase.droidsPerVolley; ++i) boss.releaseDroid();
     }
-    boss.fireVolley(volley);
+    boss.fireVolley(phase.volley);
 }
 
 }  // namespace
@@ -144,7 +155,7 @@ void Mothership_HighHealthState::Reason(GameObject*, GameObject& npc) {
 }
 
 void Mothership_HighHealthState::Act(GameObject*, GameObject& npc) {
-    if (MothershipBoss* boss = bossOf(npc)) patrolAndFire(*boss, HIGH_LEVEL, 5, 1, STRAIGHT_VOLLEY);
+    if (MothershipBoss* boss = bossOf(npc)) patrolAndFire(*boss, HIGH_PHASE);
 }
 
 Mothership_MediumHealthState::Mothership_MediumHealthState(Log& log)
@@ -155,7 +166,7 @@ void Mothership_MediumHealthState::Reason(GameObject*, GameObject& npc) {
 }
 
 void Mothership_MediumHealthState::Act(GameObject*, GameObject& npc) {
-    if (MothershipBoss* boss = bossOf(npc)) patrolAndFire(*boss, MEDIUM_LEVEL, 5, 2, STRAIGHT_VOLLEY);
+    if (MothershipBoss* boss = bossOf(npc)) patrolAndFire(*boss, MEDIUM_PHASE);
 }
 
 Mothership_LowHealthState::Mothership_LowHealthState(Log& log)
@@ -167,7 +178,7 @@ void Mothership_LowHealthState::Reason(GameObject*, GameObject& npc) {
 }
 
 void Mothership_LowHealthState::Act(GameObject*, GameObject& npc) {
-    if (MothershipBoss* boss = bossOf(npc)) patrolAndFire(*boss, LOW_LEVEL, 6, 2, AIMED_VOLLEY);
+    if (MothershipBoss* boss = bossOf(npc)) patrolAndFire(*boss, LOW_PHASE);
 }
 
 }  // namespace astral
