@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/game_setup.h"
+#include "app/content_world.h"
 #include "bosses/boss.h"
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
@@ -24,20 +23,9 @@ using S = FSMSystem::StateID;
 
 class BossScenarioTest : public ::testing::Test {
 protected:
-    std::unique_ptr<World> world = make_world();
+    std::unique_ptr<World> world = testing::make_content_world();
     GameManager& manager = *world->find_with_tag("GameManager")->get_component<GameManager>();
 
-    static std::unique_ptr<World> make_world() {
-        Options options;
-        options.headless = true;
-        options.log_level = "off";
-        options.content_dir = ASTRAL_SOURCE_DIR "/content";
-        std::string error;
-        std::unique_ptr<World> w = create_world(options, error);
-        EXPECT_EQ(load_game(*w, options), 0);
-        w->log().set_keep_lines(true);
-        return w;
-    }
     void run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world->frame(1.0f / 60);
     }

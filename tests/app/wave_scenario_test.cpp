@@ -7,8 +7,7 @@
 #include <set>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/game_setup.h"
+#include "app/content_world.h"
 #include "combat/asteroid.h"
 #include "combat/bullet.h"
 #include "combat/enemy.h"
@@ -22,19 +21,9 @@ namespace {
 
 class WaveScenarioTest : public ::testing::Test {
 protected:
-    std::unique_ptr<World> world = make_world();
+    std::unique_ptr<World> world = testing::make_content_world();
     GameManager& manager = *world->find_with_tag("GameManager")->get_component<GameManager>();
 
-    static std::unique_ptr<World> make_world() {
-        Options options;
-        options.headless = true;
-        options.log_level = "off";
-        options.content_dir = ASTRAL_SOURCE_DIR "/content";
-        std::string error;
-        std::unique_ptr<World> w = create_world(options, error);
-        EXPECT_EQ(load_game(*w, options), 0);
-        return w;
-    }
     void frame() { world->frame(1.0f / 60); }
 };
 
