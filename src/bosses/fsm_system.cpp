@@ -9,12 +9,9 @@ namespace astral {
 const char* to_string(FSMSystem::Transition trans) {
     using T = FSMSystem::Transition;
     switch (trans) {
-        case T::NullTransition:
-            return "NullTransition";
-        case T::LowHealth:
-            return "LowHealth";
-        case T::MediumHealth:
-            return "MediumHealth";
+        case T::NullTransition: return "NullTransition";
+        case T::LowHealth: return "LowHealth";
+        case T::MediumHealth: return "MediumHealth";
     }
     return "?";
 }
@@ -22,26 +19,16 @@ const char* to_string(FSMSystem::Transition trans) {
 const char* to_string(FSMSystem::StateID id) {
     using S = FSMSystem::StateID;
     switch (id) {
-        case S::NullStateID:
-            return "NullStateID";
-        case S::Battleship_HighHealthState:
-            return "Battleship_HighHealthState";
-        case S::Battleship_MediumHealthState:
-            return "Battleship_MediumHealthState";
-        case S::Battleship_LowHealthState:
-            return "Battleship_LowHealthState";
-        case S::Mothership_HighHealthState:
-            return "Mothership_HighHealthState";
-        case S::Mothership_MediumHealthState:
-            return "Mothership_MediumHealthState";
-        case S::Mothership_LowHealthState:
-            return "Mothership_LowHealthState";
-        case S::Flagship_HighHealthState:
-            return "Flagship_HighHealthState";
-        case S::Flagship_MediumHealthState:
-            return "Flagship_MediumHealthState";
-        case S::Flagship_LowHealthState:
-            return "Flagship_LowHealthState";
+        case S::NullStateID: return "NullStateID";
+        case S::Battleship_HighHealthState: return "Battleship_HighHealthState";
+        case S::Battleship_MediumHealthState: return "Battleship_MediumHealthState";
+        case S::Battleship_LowHealthState: return "Battleship_LowHealthState";
+        case S::Mothership_HighHealthState: return "Mothership_HighHealthState";
+        case S::Mothership_MediumHealthState: return "Mothership_MediumHealthState";
+        case S::Mothership_LowHealthState: return "Mothership_LowHealthState";
+        case S::Flagship_HighHealthState: return "Flagship_HighHealthState";
+        case S::Flagship_MediumHealthState: return "Flagship_MediumHealthState";
+        case S::Flagship_LowHealthState: return "Flagship_LowHealthState";
     }
     return "?";
 }
@@ -69,8 +56,8 @@ void FSMSystem::State::DeleteTransition(Transition trans) {
         return;
     }
     if (Map.erase(trans) != 0) return;
-    log_.error(std::string("FSMState ERROR: Transition ") + to_string(trans) + " passed to " +
-               to_string(id_) + " was not on the state's transition list.");
+    log_.error(std::string("FSMState ERROR: Transition ") + to_string(trans) + " passed to " + to_string(id_) +
+               " was not on the state's transition list.");
 }
 
 FSMSystem::StateID FSMSystem::State::GetOutputState(Transition trans) const {

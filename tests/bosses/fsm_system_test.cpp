@@ -40,9 +40,7 @@ struct Machine {
     const FSMSystem* machine_ptr = &fsm;
 
     Machine() { log.set_stream(nullptr); }
-    std::shared_ptr<JournalState> state(S id) {
-        return std::make_shared<JournalState>(log, id, journal, machine_ptr);
-    }
+    std::shared_ptr<JournalState> state(S id) { return std::make_shared<JournalState>(log, id, journal, machine_ptr); }
     std::vector<std::string> errors() const {
         std::vector<std::string> out;
         for (const LogLine& l : log.lines()) {
@@ -63,16 +61,9 @@ TEST(Fsm, ErrorMessages) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"null transition added",
-         [](FsmTest& t) {
-             t.state(S::Battleship_HighHealthState)
-                 ->AddTransition(T::NullTransition, S::Battleship_LowHealthState);
-         },
+        {"null transition added", [](FsmTest& t) { t.state(S::Battleship_HighHealthState)->AddTransition(T::NullTransition, S::Battleship_LowHealthState); },
          {"FSMState ERROR: NullTransition is not allowed."}},
-        {"null target added",
-         [](FsmTest& t) {
-             t.state(S::Battleship_HighHealthState)->AddTransition(T::LowHealth, S::NullStateID);
-         },
+        {"null target added", [](FsmTest& t) { t.state(S::Battleship_HighHealthState)->AddTransition(T::LowHealth, S::NullStateID); },
          {"FSMState ERROR: NullStateID is not allowed."}},
         {"transition added twice",
          [](FsmTest& t) {
@@ -82,41 +73,24 @@ TEST(Fsm, ErrorMessages) {
              EXPECT_EQ(s->GetOutputState(T::MediumHealth), S::Battleship_MediumHealthState);
          },
          {"FSMState ERROR: State Battleship_HighHealthState already has transition MediumHealth."}},
-        {"null transition deleted",
-         [](FsmTest& t) { t.state(S::Flagship_LowHealthState)->DeleteTransition(T::NullTransition); },
+        {"null transition deleted", [](FsmTest& t) { t.state(S::Flagship_LowHealthState)->DeleteTransition(T::NullTransition); },
          {"FSMState ERROR: NullTransition is not allowed."}},
-        {"unknown transition deleted",
-         [](FsmTest& t) { t.state(S::Flagship_LowHealthState)->DeleteTransition(T::LowHealth); },
-         {"FSMState ERROR: Transition LowHealth passed to Flagship_LowHealthState was not on the state's "
-          "transition list."}},
-        {"unknown output",
-         [](FsmTest& t) {
-             EXPECT_EQ(t.state(S::Mothership_HighHealthState)->GetOutputState(T::NullTransition),
-                       S::NullStateID);
-         },
+        {"unknown transition deleted", [](FsmTest& t) { t.state(S::Flagship_LowHealthState)->DeleteTransition(T::LowHealth); },
+         {"FSMState ERROR: Transition LowHealth passed to Flagship_LowHealthState was not on the state's transition list."}},
+        {"unknown output", [](FsmTest& t) { EXPECT_EQ(t.state(S::Mothership_HighHealthState)->GetOutputState(T::NullTransition), S::NullStateID); },
          {"FSMState ERROR: State Mothership_HighHealthState doesn't contain Transition NullTransition."}},
-        {"null state added",
-         [](FsmTest& t) { t.fsm.AddState(nullptr); },
-         {"FSM ERROR: Null reference is not allowed."}},
-        {"state without id added",
-         [](FsmTest& t) { t.fsm.AddState(t.state(S::NullStateID)); },
-         {"FSM ERROR: NullStateID is not allowed."}},
+        {"null state added", [](FsmTest& t) { t.fsm.AddState(nullptr); }, {"FSM ERROR: Null reference is not allowed."}},
+        {"state without id added", [](FsmTest& t) { t.fsm.AddState(t.state(S::NullStateID)); }, {"FSM ERROR: NullStateID is not allowed."}},
         {"state added twice",
          [](FsmTest& t) {
              t.fsm.AddState(t.state(S::Battleship_HighHealthState));
              t.fsm.AddState(t.state(S::Battleship_HighHealthState));
          },
-         {"FSM ERROR: Impossible to add state Battleship_HighHealthState because it has already been "
-          "added."}},
-        {"null state deleted",
-         [](FsmTest& t) { t.fsm.DeleteState(S::NullStateID); },
-         {"FSM ERROR: NullStateID is not allowed."}},
-        {"unknown state deleted",
-         [](FsmTest& t) { t.fsm.DeleteState(S::Flagship_MediumHealthState); },
-         {"FSM ERROR: Impossible to delete state Flagship_MediumHealthState. It was not on the list of "
-          "states."}},
-        {"null transition performed",
-         [](FsmTest& t) { t.fsm.PerformTransition(T::NullTransition); },
+         {"FSM ERROR: Impossible to add state Battleship_HighHealthState because it has already been added."}},
+        {"null state deleted", [](FsmTest& t) { t.fsm.DeleteState(S::NullStateID); }, {"FSM ERROR: NullStateID is not allowed."}},
+        {"unknown state deleted", [](FsmTest& t) { t.fsm.DeleteState(S::Flagship_MediumHealthState); },
+         {"FSM ERROR: Impossible to delete state Flagship_MediumHealthState. It was not on the list of states."}},
+        {"null transition performed", [](FsmTest& t) { t.fsm.PerformTransition(T::NullTransition); },
          {"FSM ERROR: NullTransition is not allowed."}},
         {"unmapped transition performed: two lines",
          [](FsmTest& t) {
@@ -171,9 +145,8 @@ TEST_F(FsmTest, SelfTransitionAndDeletingTheCurrentState) {
     s->AddTransition(T::LowHealth, S::Mothership_LowHealthState);
     fsm.AddState(s);
     fsm.PerformTransition(T::LowHealth);
-    EXPECT_EQ(journal, (std::vector<std::string>{
-                           "leave Mothership_LowHealthState current Mothership_LowHealthState",
-                           "enter Mothership_LowHealthState current Mothership_LowHealthState"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"leave Mothership_LowHealthState current Mothership_LowHealthState",
+                                                 "enter Mothership_LowHealthState current Mothership_LowHealthState"}));
     fsm.DeleteState(S::Mothership_LowHealthState);
     EXPECT_EQ(fsm.CurrentState(), s.get()) << "a deleted current state stays current";
     EXPECT_TRUE(errors().empty());
