@@ -94,8 +94,10 @@ void FlagshipBoss::UpdateRotation(const GameObject& target) {
     Vec3 aim = target.transform().position();
     // A ship off the play plane is parked while it waits to respawn: face the centre of the field instead.
     if (aim.y != 0) aim = Vec3::zero();
-    Vec3 forward = rotate_towards(transform().forward(), aim - transform().position(),
-                                  RotationSpeed * world().delta_time(), 0);
+    const Vec3 toAim = aim - transform().position();
+    // Right on the aim point there is no direction to turn to: the boss keeps its facing.
+    if (toAim.normalized() == Vec3::zero()) return;
+    Vec3 forward = rotate_towards(transform().forward(), toAim, RotationSpeed * world().delta_time(), 0);
     transform().set_rotation(Quat::look_rotation(forward, transform().up()));
 }
 

@@ -185,15 +185,17 @@ TEST_F(FlagshipTest, AVolleyDuringARestHoldsTheBossForTheLasersFireDuration) {
 TEST_F(FlagshipTest, TheLowPhaseTurnsTowardTheShipOrTheCentreWhileTheShipIsParked) {
     struct Case {
         const char* name;
+        Vec3 boss;
         Vec3 ship;
         Vec3 facing;
     };
     const Case cases[] = {
-        {"ship on the plane", {4, 0, 6}, {0, 0, 1}},
-        {"ship parked", {4, 10, 6}, {-1, 0, 0}},
+        {"ship on the plane", {4, 0, 0}, {4, 0, 6}, {0, 0, 1}},
+        {"ship parked", {4, 0, 0}, {4, 10, 6}, {-1, 0, 0}},
+        {"ship parked, boss on the centre: no turn", {0, 0, 0}, {4, 10, 6}, {0, 0, -1}},
     };
     for (const Case& c : cases) {
-        FlagshipBoss& boss = make({4, 0, 0}, {{4, 0, 0}, {4, 0, 1}});
+        FlagshipBoss& boss = make(c.boss, {c.boss, c.boss + Vec3{0, 0, 1}});
         boss.RotationSpeed = 10;
         player.transform().set_position(c.ship);
         step();
