@@ -11,10 +11,12 @@
 
 #include "app/content_world.h"
 #include "bosses/boss.h"
+#include "combat/damageable.h"
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
 #include "game/game_manager.h"
 #include "game/wave.h"
+#include "player/weapon.h"
 
 namespace astral {
 namespace {
@@ -26,14 +28,29 @@ protected:
     std::unique_ptr<World> world = testing::make_content_world();
     GameManager& manager = *world->find_with_tag("GameManager")->get_component<GameManager>();
 
+    /// One frame, with the ship kept at full health: nobody dodges here, and the bosses need their target.
+    void frame() {
+        world->frame(1.0f / 60);
+        if (GameObject* ship = manager.currentPlayer()) ship->get_component<Damageable>()->applyHealing(1000);
+    }
+    /// A new game whose ship cannot fire: the tests deal the bosses' damage themselves.
+    void start_unarmed_game() {
+        run(0.1f);
+        manager.restart();
+        run(0.1f);
+        for (Weapon* weapon : manager.currentPlayer()->get_components_in_children<Weapon>()) {
+            weapon->fireCooldown = 1e6f;
+            weapon->NextFire = 1e6f;
+        }
+    }
     void run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world->frame(1.0f / 60);
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) frame();
     }
     /// Runs for `seconds` and gives the names of every object seen on the way.
     std::set<std::string> run_seeing(float seconds) {
         std::set<std::string> seen;
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            world->frame(1.0f / 60);
+            frame();
             world->for_each_object([&](GameObject& o) { seen.insert(o.name()); });
         }
         return seen;
@@ -61,8 +78,7 @@ TEST_F(BossScenarioTest, EachBossShowsItsNameChangesPhaseFiresAndDiesWithTheSlow
          {S::Mothership_HighHealthState, S::Mothership_MediumHealthState, S::Mothership_LowHealthState},
          "MothershipDroid"},
     };
-    run(0.1f);
-    manager.restart();
+    start_unarmed_game();
     for (const Case& c : cases) {
         GameObject& wave = world->instantiate(*world->find_template(c.wave));
         wave.get_component<Wave>()->spawn(1.0f);
@@ -104,13 +120,12 @@ TEST_F(BossScenarioTest, EachBossShowsItsNameChangesPhaseFiresAndDiesWithTheSlow
 }
 
 TEST_F(BossScenarioTest, EachGalaxyEndsWithItsBossAndTheScheduleGoesOnWhenItDies) {
-    run(0.1f);
-    manager.restart();
+    start_unarmed_game();
     std::vector<std::string> bosses;
     std::vector<int> galaxies;
     float nextHit = 0;
     for (int i = 0; i < 60 * 300 && manager.stage() < 4; ++i) {
-        world->frame(1.0f / 60);
+        frame();
         const std::vector<Boss*> present = world->find_components<Boss>();
         if (present.empty()) continue;
         Boss& boss = *present.front();
