@@ -390,6 +390,15 @@ TEST_F(TouchSteeringTest, TheShipKeepsTheOffsetItHadWhenTheTouchBegan) {
     input().touch_down(0, screen_at({-4, 0, 6}));
     run_for(1);
     expect_near(ship.transform().position(), {2, 0, -3}, "a new touch takes a new offset");
+
+    input().touch_down(1, screen_at({0, 0, -5}));
+    step();
+    input().touch_up(0);
+    step(2);
+    input().touch_move(1, screen_at({1, 0, -5}));
+    run_for(0.5f);
+    expect_near(ship.transform().position(), {2, 0, -3},
+                "a second finger does not steer with the first's offset");
 }
 
 TEST_F(TouchSteeringTest, TheSpeedGrowsWithTheDistanceUpToOneUnit) {
@@ -417,20 +426,34 @@ TEST_F(TouchSteeringTest, TheSpeedGrowsWithTheDistanceUpToOneUnit) {
 }
 
 TEST_F(TouchSteeringTest, AFingerOnAnOnScreenButtonNeverSteers) {
-    PlayerController& ship = spawn_ship();
-    const Vec2 finger = screen_at({4, 0, -6});
+    const Vec2 onButton = screen_at({4, 0, -6});
     GameObject& button = world.create_object("Weapon1Button", world.find("Canvas"));
-    button.transform().set_position({finger.x, finger.y, 0});
+    button.transform().set_position({onButton.x, onButton.y, 0});
     OnScreenButton& control = button.add_component<OnScreenButton>();
     control.button_name = "Weapon1";
     control.size = {120, 120};
-
-    input().touch_down(0, finger);
-    step();
-    input().touch_move(0, finger + Vec2{20, -20});
-    step(5);
-    expect_near(body(ship).velocity(), {}, "no steering");
-    expect_near(ship.transform().position(), {}, "no steering");
+    struct Case {
+        const char* name;
+        Vec2 from, to;
+    };
+    // In this order: the last touch slides off the button with the offset of the one before still stored.
+    const Case cases[] = {
+        {"on the button, moving on it", onButton, onButton + Vec2{20, -20}},
+        {"from the field onto the button", screen_at({-2, 0, 3}), onButton},
+        {"from the button into the field", onButton, screen_at({-1, 0, 1})},
+    };
+    PlayerController& ship = spawn_ship();
+    for (const Case& c : cases) {
+        const Vec3 before = ship.transform().position();
+        input().touch_down(0, c.from);
+        step();
+        input().touch_move(0, c.to);
+        step(5);
+        expect_near(body(ship).velocity(), {}, c.name);
+        expect_near(ship.transform().position(), before, c.name);
+        input().touch_up(0);
+        step(2);
+    }
 }
 
 }  // namespace
