@@ -29,7 +29,9 @@ std::optional<InputScript> read_script(const std::string& path, std::string& err
 GameSession::GameSession(World& world, const Options& options)
     : world_(world), fps_(options.fps), seconds_(options.seconds) {}
 
-GameSession::~GameSession() { close(); }
+GameSession::~GameSession() {
+    close();
+}
 
 std::unique_ptr<GameSession> GameSession::open(World& world, const Options& options, std::string& error) {
     auto session = std::make_unique<GameSession>(world, options);
@@ -38,6 +40,7 @@ std::unique_ptr<GameSession> GameSession::open(World& world, const Options& opti
         if (!script) return nullptr;
         session->script_ = std::make_unique<ScriptPlayer>(std::move(*script));
     }
+    if (options.autopilot) session->autopilot_ = std::make_unique<Autopilot>(world);
     if (!options.record_file.empty()) {
         session->record_file_.open(options.record_file, std::ios::binary | std::ios::trunc);
         if (!session->record_file_) {
@@ -59,6 +62,7 @@ bool GameSession::run_frame(bool idle_ends) {
         script_->before_frame(world_);
         if (script_->ended()) return false;
     }
+    if (autopilot_) autopilot_->before_frame();
     if (recorder_) recorder_->before_frame();
     world_.frame(1.0f / static_cast<float>(fps_));
     bool idle = world_.time_scale() == 0 && (!script_ || script_->finished());

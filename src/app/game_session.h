@@ -1,13 +1,15 @@
 #pragma once
 // What both front ends do around each frame: play the input script, record what the player did, and step the
-// world by a fixed 1/fps of real time per frame, so that a desktop session and its headless replay run the same
-// frames. The desktop front end paces these frames to the clock; the headless runner runs them back to back.
+// world by a fixed 1/fps of real time per frame, so that a desktop session and its headless replay run the
+// same frames. The desktop front end paces these frames to the clock; the headless runner runs them back to
+// back.
 
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/autopilot.h"
 #include "app/command_line.h"
 #include "app/input_recorder.h"
 #include "app/script_player.h"
@@ -26,10 +28,11 @@ public:
 
     /// Game frames per real second.
     int fps() const { return fps_; }
-    /// Queues the input script's due lines (after the front end queued its own input) and runs one frame.
+    /// Queues the input script's due lines and the autopilot's touches (after the front end queued its own
+    /// input) and runs one frame.
     /// Returns false, running nothing, once the session is over: the game quit, the script reached its end,
-    /// --seconds of game time have passed, or (when `idle_ends` is set: headless) game time has stood still for
-    /// ten seconds with no scripted input left to move it on.
+    /// --seconds of game time have passed, or (when `idle_ends` is set: headless) game time has stood still
+    /// for ten seconds with no scripted input left to move it on.
     bool run_frame(bool idle_ends);
     /// Writes the end of the recording.
     void close();
@@ -41,6 +44,7 @@ private:
     int fps_;
     double seconds_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<Autopilot> autopilot_;
     std::ofstream record_file_;
     std::unique_ptr<InputRecorder> recorder_;
     int frozen_frames_ = 0;

@@ -1,0 +1,138 @@
+#include "app/autopilot_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/render_world.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/widgets.h"
+
+namespace astral {
+namespace {
+
+std::optional<SightKind> kind_by_look(const std::string& tag) {
+    if (tag == "Enemy") return SightKind::enemy;
+    if (tag == "Asteroid") return SightKind::asteroid;
+    if (tag == "Bullet") return SightKind::bullet;
+    if (tag == "Powerup") return SightKind::loot;
+    return std::nullopt;
+}
+
+/// The mesh renderer that draws the object itself or one of its parts, if one is drawn.
+const MeshRenderer* drawn_mesh(const GameObject& object) {
+    for (const MeshRenderer* renderer : object.get_components_in_children<MeshRenderer>())
+        if (renderer->is_active_and_enabled() && renderer->mesh) return renderer;
+    return nullptr;
+}
+
+/// Half the drawn width of a mesh on the play field.
+float drawn_radius(const MeshRenderer& renderer) {
+    float extent = 0;
+    for (const Vec3& v : renderer.mesh->vertices) extent = std::max({extent, std::abs(v.x), std::abs(v.z)});
+    Vec3 scale = renderer.transform().lossy_scale();
+    return extent * std::max(std::abs(scale.x), std::abs(scale.z));
+}
+
+bool inside_ship(const GameObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (t->object().tag() == "Player") return true;
+    return false;
+}
+
+bool is_boss_bar(const std::string& name) {
+    return name == "BossHealthBar" || name == "BossName";
+}
+
+}  // namespace
+
+const ScreenControl* ScreenView::control(ScreenControl::Kind kind, const std::string& name) const {
+    for (const ScreenControl& c : controls)
+        if (c.kind == kind && c.name == name) return &c;
+    return nullptr;
+}
+
+Vec2 ScreenReader::to_screen(Vec3 plane) const {
+    const Camera* camera = world_.render().main_camera();
+    if (!camera) return {};
+    Vec3 s = camera->world_to_screen(plane);
+    return {s.x, s.y};
+}
+
+Vec3 ScreenReader::to_plane(Vec2 screen) const {
+    const Camera* camera = world_.render().main_camera();
+    if (!camera) return {};
+    float depth = camera->transform().position().y;
+    Vec3 w = camera->screen_to_world({screen.x, screen.y, depth});
+    return {w.x, 0, w.z};
+}
+
+bool ScreenReader::blocked(Vec2 screen) const {
+    const Screen& size = world_.render().screen();
+    if (screen.x < 1 || screen.y < 1 || screen.x > static_cast<float>(size.width) - 1 ||
+        screen.y > static_cast<float>(size.height) - 1)
+        return true;
+    return !world_.ui().raycast_all(screen).empty();
+}
+
+ScreenView ScreenReader::look() const {
+    ScreenView view;
+    view.game_time = world_.time();
+    view.motion_time = static_cast<float>(world_.fixed_step_count()) * world_.fixed_delta_time();
+    const Camera* camera = world_.render().main_camera();
+    if (!camera) return view;
+    PixelRect rect = camera->pixel_rect();
+    Vec3 low = to_plane({rect.x, rect.y}), high = to_plane({rect.x + rect.width, rect.y + rect.height});
+    view.field = {std::min(low.x, high.x), std::max(low.x, high.x), std::min(low.z, high.z),
+                  std::max(low.z, high.z)};
+
+    world_.for_each_object([&](const GameObject& object) {
+        if (!object.active_in_hierarchy()) return;
+        if (object.tag() == "Player") {
+            if (const MeshRenderer* own = object.get_component<MeshRenderer>();
+                own && own->is_active_and_enabled() && std::abs(object.transform().position().y) < 1) {
+                Vec3 p = object.transform().position();
+                view.ship = Vec3{p.x, 0, p.z};
+            }
+            return;
+        }
+        if (const LineRenderer* line = object.get_component<LineRenderer>();
+            line && line->is_active_and_enabled() && line->points.size() >= 2 && !inside_ship(object)) {
+            Vec3 a = line->points.front(), b = line->points.back();
+            view.sightings.push_back({object.handle(),
+                                      SightKind::beam,
+                                      {a.x, 0, a.z},
+                                      std::max(line->start_width, line->end_width) / 2,
+                                      {b.x, 0, b.z}});
+            return;
+        }
+        std::optional<SightKind> kind = kind_by_look(object.tag());
+        const MeshRenderer* mesh = kind ? drawn_mesh(object) : nullptr;
+        if (!mesh) return;
+        Vec3 p = object.transform().position();
+        Vec3 plane{p.x, 0, p.z};
+        float radius = drawn_radius(*mesh);
+        if (plane.x + radius < view.field.min_x || plane.x - radius > view.field.max_x ||
+            plane.z + radius < view.field.min_z || plane.z - radius > view.field.max_z)
+            return;
+        view.sightings.push_back({object.handle(), *kind, plane, radius, plane});
+    });
+
+    for (UiElement* element : world_.ui().elements_in_draw_order()) {
+        const std::string& name = element->object().name();
+        if (is_boss_bar(name)) view.boss_bar_shown = true;
+        PixelRect r = element->screen_rect();
+        Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+        if (auto* on_screen = dynamic_cast<OnScreenButton*>(element))
+            view.controls.push_back({ScreenControl::Kind::on_screen_button, on_screen->button_name, centre});
+        else if (auto* button = dynamic_cast<Button*>(element); button && button->interactable)
+            view.controls.push_back({ScreenControl::Kind::button, name, centre});
+        else if (auto* field = dynamic_cast<InputField*>(element))
+            view.controls.push_back({ScreenControl::Kind::text_field, name, centre, field->text.empty()});
+    }
+    return view;
+}
+
+}  // namespace astral
