@@ -1,0 +1,180 @@
+// Scenarios on the real game: content/ loaded as `astral --headless` loads it, fixed seeds, the autopilot at
+// the controls unless a test plays by itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "combat/damageable.h"
+#include "engine/content/content_dump.h"
+#include "engine/physics/collider.h"
+#include "game/game_manager.h"
+#include "game/wave.h"
+#include "player/player_controller.h"
+#include "scenario/game_run.h"
+
+namespace astral {
+namespace {
+
+constexpr const char* kNotScheduled = "the wave schedule has not landed: the scene lists no galaxies";
+
+bool shown(World& world, const char* path) {
+    GameObject* o = world.find(path);
+    return o && o->active_in_hierarchy();
+}
+
+void give_many_lives(World& world) {
+    world.find_template("Player")->get_component<PlayerController>()->initialLife = 99;
+}
+
+/// The enemy templates that the waves of one galaxy can create (found through the references in their dump).
+std::set<std::string> enemy_kinds(World& world, const Stage& stage) {
+    std::set<std::string> kinds;
+    static const std::regex reference(R"(\{template: ([^}\s]+)\})");
+    for (const Ref<Wave>& wave : stage.waves) {
+        if (!wave.get()) continue;
+        std::string dump = dump_template(world, wave->object().name());
+        for (auto it = std::sregex_iterator(dump.begin(), dump.end(), reference);
+             it != std::sregex_iterator(); ++it) {
+            const GameObject* t = world.find_template((*it)[1].str());
+            if (t && t->tag() == "Enemy") kinds.insert(t->name());
+        }
+    }
+    return kinds;
+}
+
+TEST(GameScenario, AutopilotStartsAGameFromTheMenuByTouchAndSteers) {
+    GameRun run(3);
+    ASSERT_TRUE(run.loaded());
+    EXPECT_TRUE(shown(run.world(), "Canvas/Menu"));
+    ASSERT_TRUE(run.run_for(3, [&] { return run.count("Player") > 0; }));
+    EXPECT_TRUE(shown(run.world(), "Canvas/Hud"));
+    EXPECT_FALSE(shown(run.world(), "Canvas/Menu"));
+    ASSERT_TRUE(run.run_for(8));
+    GameObject* ship = run.world().find_with_tag("Player");
+    ASSERT_NE(ship, nullptr);
+    // From the origin down to the lower part of the screen, where it waits for what comes.
+    EXPECT_LT(ship->transform().position().z, -6);
+    EXPECT_EQ(run.errors(), 0u);
+}
+
+TEST(GameScenario, TheFirstIntroductionShowsGalaxy1) {
+    GameRun run(1, false);
+    ASSERT_TRUE(run.loaded());
+    if (run.manager().galaxies.empty()) GTEST_SKIP() << kNotScheduled;
+    run.click("Canvas/Menu/StartButton");
+    ASSERT_TRUE(run.run_for(1));
+    EXPECT_TRUE(shown(run.world(), "Canvas/Message"));
+    EXPECT_EQ(run.shown_text("Canvas/Message"), "Galaxy 1");
+}
+
+TEST(GameScenario, PausingMidRunFreezesEveryObject) {
+    GameRun run(5);
+    ASSERT_TRUE(run.loaded());
+    ASSERT_TRUE(run.run_for(12));
+    run.world().input().press("Pause");
+    ASSERT_TRUE(run.run_frames(1));
+    run.world().input().release("Pause");
+    ASSERT_TRUE(shown(run.world(), "Canvas/Pause"));
+    auto snapshot = [&] {
+        std::map<uint32_t, std::pair<Vec3, Quat>> places;
+        run.world().for_each_object([&](const GameObject& o) {
+            if (o.active_in_hierarchy())
+                places[o.handle().index] = {o.transform().position(), o.transform().rotation()};
+        });
+        return places;
+    };
+    auto before = snapshot();
+    float time = run.world().time();
+    ASSERT_TRUE(run.run_frames(180));  // three seconds of the autopilot's fingers on a paused game
+    EXPECT_EQ(run.world().time(), time);
+    auto after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [id, place] : before) {
+        ASSERT_TRUE(after.count(id)) << "object " << id << " went during the pause";
+        EXPECT_EQ(after[id].first, place.first) << "object " << id << " moved during the pause";
+        EXPECT_EQ(after[id].second, place.second) << "object " << id << " turned during the pause";
+    }
+    run.world().input().press("Pause");
+    ASSERT_TRUE(run.run_frames(2));
+    EXPECT_GT(run.world().time(), time);
+}
+
+TEST(GameScenario, ALongRunKeepsTheObjectCountFlatLeavesNothingOffScreenAndLogsNoError) {
+    constexpr double kMinutes = 10;
+    GameRun run(11);
+    ASSERT_TRUE(run.loaded());
+    std::vector<int> counts;  // every 30 seconds
+    for (int i = 0; i < static_cast<int>(kMinutes * 2); ++i) {
+        ASSERT_TRUE(run.run_for(30));
+        counts.push_back(run.count());
+    }
+    // After the first two minutes the count stays within what one busy moment can add.
+    int early = *std::max_element(counts.begin() + 1, counts.begin() + 4);
+    int late = *std::max_element(counts.end() - 6, counts.end());
+    EXPECT_LE(late, early + early / 2 + 40) << "objects pile up: " << early << " early, " << late << " late";
+    const Bounds area = run.world().find_with_tag("Boundary")->get_component<Collider>()->bounds();
+    int outside = 0;
+    run.world().for_each_object([&](const GameObject& o) {
+        if (!o.active_in_hierarchy() || o.transform().parent()) return;
+        if (o.tag() != "Bullet" && o.tag() != "Enemy" && o.tag() != "Asteroid" && o.tag() != "Powerup")
+            return;
+        Vec3 p = o.transform().position();
+        if (std::abs(p.x - area.center.x) > area.extents.x + 2 ||
+            std::abs(p.z - area.center.z) > area.extents.z + 2)
+            ++outside;
+    });
+    EXPECT_EQ(outside, 0) << "objects left over beyond the play area";
+    EXPECT_EQ(run.errors(), 0u);
+}
+
+TEST(GameScenario, AFirstGalaxyRunMeetsEveryEnemyKindAndTheBossGivesWayToGalaxy2) {
+    GameRun run(7, true, give_many_lives);
+    ASSERT_TRUE(run.loaded());
+    if (run.manager().galaxies.empty()) GTEST_SKIP() << kNotScheduled;
+    std::set<std::string> expected = enemy_kinds(run.world(), run.manager().galaxies.front());
+    std::set<std::string> met;
+    auto note_enemies = [&] {
+        for (GameObject* enemy : run.world().find_all_with_tag("Enemy"))
+            for (const std::string& kind : expected)
+                if (enemy->name().rfind(kind, 0) == 0) met.insert(kind);
+        return run.manager().stage() >= 2;
+    };
+    ASSERT_TRUE(run.run_for(20 * 60, note_enemies));
+    ASSERT_GE(run.manager().stage(), 2) << "the first galaxy did not end within 20 minutes";
+    for (const std::string& kind : expected) EXPECT_TRUE(met.count(kind)) << kind << " never came";
+    ASSERT_TRUE(run.run_for(2));
+    EXPECT_EQ(run.shown_text("Canvas/Message"), "Galaxy 2");
+    EXPECT_EQ(run.errors(), 0u);
+}
+
+TEST(GameScenario, TheGameOverReachesTheScoreServerAndShowsTheTable) {
+    ScoreServerProcess server;
+    ASSERT_FALSE(server.url().empty()) << "astral-scores did not start";
+    auto one_ship = [](World& world) {
+        world.find_template("Player")->get_component<PlayerController>()->initialLife = 0;
+    };
+    GameRun run(9, true, one_ship, server.url());
+    ASSERT_TRUE(run.loaded());
+    ASSERT_TRUE(run.run_for(5, [&] { return run.count("Player") > 0; }));
+    ASSERT_TRUE(run.run_for(4));  // past the immune start
+    auto* ship = run.world().find_with_tag("Player")->get_component<PlayerController>();
+    ship->applyDamage(ship->health());
+    ASSERT_TRUE(run.run_for(3));
+    if (!run.manager().isGameover())
+        GTEST_SKIP() << "game over has not landed: the last death does not end the game";
+    // The autopilot enters its name, submits, and the table comes back from the server with it.
+    bool listed = false;
+    ASSERT_TRUE(run.run_for(30, [&] {
+        listed = shown(run.world(), "Canvas/HighscoreFromGameover") &&
+                 run.shown_text("Canvas/HighscoreFromGameover/Row01/Name") == "Autopilot";
+        return listed;
+    }));
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(run.errors(), 0u);
+}
+
+}  // namespace
+}  // namespace astral
