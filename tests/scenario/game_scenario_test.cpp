@@ -7,18 +7,49 @@
 #include <regex>
 #include <set>
 
+#include "app/headless_game.h"
 #include "combat/damageable.h"
 #include "engine/content/content_dump.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/physics/collider.h"
+#include "engine/ui/widgets.h"
 #include "game/game_manager.h"
 #include "game/wave.h"
 #include "player/player_controller.h"
-#include "scenario/game_run.h"
+#include "scenario/score_server_process.h"
 
 namespace astral {
 namespace {
 
 constexpr const char* kNotScheduled = "the wave schedule has not landed: the scene lists no galaxies";
+
+HeadlessGame::Setup setup(uint64_t seed, bool autopilot = true) {
+    HeadlessGame::Setup s;
+    s.seed = seed;
+    s.autopilot = autopilot;
+    s.content_dir = std::string(ASTRAL_SOURCE_DIR) + "/content";
+    return s;
+}
+
+GameManager& manager(HeadlessGame& run) {
+    return *run.world().find_component<GameManager>();
+}
+
+/// Clicks the UI button at `path`, as an input script's `click` line does.
+void click(HeadlessGame& run, const char* path) {
+    GameObject* object = run.world().find(path);
+    Button* button = object ? object->get_component<Button>() : nullptr;
+    ASSERT_NE(button, nullptr) << "no active button at " << path;
+    button->click();
+}
+
+/// The text of the label at `path`, or empty.
+std::string text_at(HeadlessGame& run, const char* path) {
+    GameObject* object = run.world().find(path);
+    const Text* text = object ? object->get_component<Text>() : nullptr;
+    return text ? text->text : "";
+}
 
 bool shown(World& world, const char* path) {
     GameObject* o = world.find(path);
@@ -46,7 +77,7 @@ std::set<std::string> enemy_kinds(World& world, const Stage& stage) {
 }
 
 TEST(GameScenario, AutopilotStartsAGameFromTheMenuByTouchAndSteers) {
-    GameRun run(3);
+    HeadlessGame run(setup(3));
     ASSERT_TRUE(run.loaded());
     EXPECT_TRUE(shown(run.world(), "Canvas/Menu"));
     ASSERT_TRUE(run.run_for(3, [&] { return run.count("Player") > 0; }));
@@ -61,17 +92,17 @@ TEST(GameScenario, AutopilotStartsAGameFromTheMenuByTouchAndSteers) {
 }
 
 TEST(GameScenario, TheFirstIntroductionShowsGalaxy1) {
-    GameRun run(1, false);
+    HeadlessGame run(setup(1, false));
     ASSERT_TRUE(run.loaded());
-    if (run.manager().galaxies.empty()) GTEST_SKIP() << kNotScheduled;
-    run.click("Canvas/Menu/StartButton");
+    if (manager(run).galaxies.empty()) GTEST_SKIP() << kNotScheduled;
+    click(run, "Canvas/Menu/StartButton");
     ASSERT_TRUE(run.run_for(1));
     EXPECT_TRUE(shown(run.world(), "Canvas/Message"));
-    EXPECT_EQ(run.shown_text("Canvas/Message"), "Galaxy 1");
+    EXPECT_EQ(text_at(run, "Canvas/Message"), "Galaxy 1");
 }
 
 TEST(GameScenario, PausingMidRunFreezesEveryObject) {
-    GameRun run(5);
+    HeadlessGame run(setup(5));
     ASSERT_TRUE(run.loaded());
     ASSERT_TRUE(run.run_for(12));
     run.world().input().press("Pause");
@@ -104,7 +135,7 @@ TEST(GameScenario, PausingMidRunFreezesEveryObject) {
 
 TEST(GameScenario, ALongRunKeepsTheObjectCountFlatLeavesNothingOffScreenAndLogsNoError) {
     constexpr double kMinutes = 10;
-    GameRun run(11);
+    HeadlessGame run(setup(11));
     ASSERT_TRUE(run.loaded());
     std::vector<int> counts;  // every 30 seconds
     for (int i = 0; i < static_cast<int>(kMinutes * 2); ++i) {
@@ -131,22 +162,24 @@ TEST(GameScenario, ALongRunKeepsTheObjectCountFlatLeavesNothingOffScreenAndLogsN
 }
 
 TEST(GameScenario, AFirstGalaxyRunMeetsEveryEnemyKindAndTheBossGivesWayToGalaxy2) {
-    GameRun run(7, true, give_many_lives);
+    HeadlessGame::Setup lives = setup(7);
+    lives.adjust = give_many_lives;
+    HeadlessGame run(lives);
     ASSERT_TRUE(run.loaded());
-    if (run.manager().galaxies.empty()) GTEST_SKIP() << kNotScheduled;
-    std::set<std::string> expected = enemy_kinds(run.world(), run.manager().galaxies.front());
+    if (manager(run).galaxies.empty()) GTEST_SKIP() << kNotScheduled;
+    std::set<std::string> expected = enemy_kinds(run.world(), manager(run).galaxies.front());
     std::set<std::string> met;
     auto note_enemies = [&] {
         for (GameObject* enemy : run.world().find_all_with_tag("Enemy"))
             for (const std::string& kind : expected)
                 if (enemy->name().rfind(kind, 0) == 0) met.insert(kind);
-        return run.manager().stage() >= 2;
+        return manager(run).stage() >= 2;
     };
     ASSERT_TRUE(run.run_for(20 * 60, note_enemies));
-    ASSERT_GE(run.manager().stage(), 2) << "the first galaxy did not end within 20 minutes";
+    ASSERT_GE(manager(run).stage(), 2) << "the first galaxy did not end within 20 minutes";
     for (const std::string& kind : expected) EXPECT_TRUE(met.count(kind)) << kind << " never came";
     ASSERT_TRUE(run.run_for(2));
-    EXPECT_EQ(run.shown_text("Canvas/Message"), "Galaxy 2");
+    EXPECT_EQ(text_at(run, "Canvas/Message"), "Galaxy 2");
     EXPECT_EQ(run.errors(), 0u);
 }
 
@@ -156,20 +189,23 @@ TEST(GameScenario, TheGameOverReachesTheScoreServerAndShowsTheTable) {
     auto one_ship = [](World& world) {
         world.find_template("Player")->get_component<PlayerController>()->initialLife = 0;
     };
-    GameRun run(9, true, one_ship, server.url());
+    HeadlessGame::Setup online = setup(9);
+    online.adjust = one_ship;
+    online.scores_url = server.url();
+    HeadlessGame run(online);
     ASSERT_TRUE(run.loaded());
     ASSERT_TRUE(run.run_for(5, [&] { return run.count("Player") > 0; }));
     ASSERT_TRUE(run.run_for(4));  // past the immune start
     auto* ship = run.world().find_with_tag("Player")->get_component<PlayerController>();
     ship->applyDamage(ship->health());
     ASSERT_TRUE(run.run_for(3));
-    if (!run.manager().isGameover())
+    if (!manager(run).isGameover())
         GTEST_SKIP() << "game over has not landed: the last death does not end the game";
     // The autopilot enters its name, submits, and the table comes back from the server with it.
     bool listed = false;
     ASSERT_TRUE(run.run_for(30, [&] {
         listed = shown(run.world(), "Canvas/HighscoreFromGameover") &&
-                 run.shown_text("Canvas/HighscoreFromGameover/Row01/Name") == "Autopilot";
+                 text_at(run, "Canvas/HighscoreFromGameover/Row01/Name") == "Autopilot";
         return listed;
     }));
     EXPECT_TRUE(listed);
