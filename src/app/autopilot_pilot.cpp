@@ -8,7 +8,6 @@ namespace astral {
 namespace {
 
 constexpr float kVelocityWindow = 0.04f;  ///< seconds of motion between two velocity readings
-constexpr float kThreatRange = 16;        ///< farther than this nothing is weighed
 constexpr float kHorizon = 0.8f;          ///< seconds of flight looked ahead
 constexpr int kSamples = 10;
 constexpr float kSafety = 1.2f;   ///< wanted clearance beyond touching
@@ -24,7 +23,8 @@ constexpr float kEdgeWeight = 2;
 constexpr float kSteadyWeight = 0.15f;
 
 float flat_distance(Vec3 a, Vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
@@ -85,10 +85,14 @@ std::vector<Track> threats_to(Vec3 ship, const std::vector<Track>& tracks) {
         const Sighting& s = t.sighting;
         if (s.kind == SightKind::loot) continue;
         if (s.kind == SightKind::beam) {
-            if (distance_to_segment(ship, s.position, s.beam_end) < kThreatRange) out.push_back(t);
+            float reach = s.radius + Pilot::kShipRadius + kSafety + Pilot::kShipSpeed * kHorizon;
+            if (distance_to_segment(ship, s.position, s.beam_end) < reach) out.push_back(t);
             continue;
         }
-        if (flat_distance(ship, s.position) - s.radius > kThreatRange) continue;
+        // Out of reach: even flying straight at each other they could not meet within the horizon.
+        float speed = std::sqrt(t.velocity.x * t.velocity.x + t.velocity.z * t.velocity.z);
+        float reach = s.radius + Pilot::kShipRadius + kSafety + (speed + Pilot::kShipSpeed) * kHorizon;
+        if (flat_distance(ship, s.position) > reach) continue;
         if (s.kind == SightKind::bullet) {
             // Only what comes this way: the ship's own shots fly off and its blasts stand still.
             Vec3 towards = ship - s.position;
@@ -135,27 +139,26 @@ WeaponChoice weapon_for(const std::vector<Track>& tracks, bool boss_shown) {
 }
 
 float Pilot::cost(Vec3 ship, Vec3 place, const std::vector<Track>& threats, float aim_x, const Vec3* loot,
-                  const FieldRect& field) const {
-    float danger = 0, hits = 0;
-    for (int i = 0; i <= kSamples; ++i) {
+                  const FieldRect& field, float enough) const {
+    FieldRect room = ship_room(field);
+    float home_z = room.min_z + 3;
+    float edge =
+        std::max(0.0f, std::abs(place.x - (room.min_x + room.max_x) / 2) - (room.max_x - room.min_x) / 2 + 2);
+    float total = kHomeWeight * std::abs(place.z - home_z) + kEdgeWeight * edge;
+    total += kAimWeight * std::min(std::abs(place.x - aim_x), 5.0f);
+    if (loot) total += kLootWeight * flat_distance(place, *loot);
+    if (has_last_) total += kSteadyWeight * flat_distance(place, last_target_);
+    // The danger only adds: once past `enough` the place cannot win and the rest is not weighed.
+    for (int i = 0; i <= kSamples && total <= enough; ++i) {
         float t = kHorizon * static_cast<float>(i) / kSamples;
         Vec3 at = along_path(ship, place, t);
         float weight = 1 / (1 + 2 * t);  // nearer moments are surer and matter more
         for (const Track& threat : threats) {
             float gap = clearance(threat, at, t);
-            if (gap < kSafety) danger += weight * (kSafety - gap) * (kSafety - gap);
-            if (gap < 0) hits += weight;
+            if (gap < kSafety) total += kDangerWeight * weight * (kSafety - gap) * (kSafety - gap);
+            if (gap < 0) total += kHitWeight * weight;
         }
     }
-    FieldRect room = ship_room(field);
-    float home_z = room.min_z + 3;
-    float edge =
-        std::max(0.0f, std::abs(place.x - (room.min_x + room.max_x) / 2) - (room.max_x - room.min_x) / 2 + 2);
-    float total = kDangerWeight * danger + kHitWeight * hits + kHomeWeight * std::abs(place.z - home_z) +
-                  kEdgeWeight * edge;
-    total += kAimWeight * std::min(std::abs(place.x - aim_x), 5.0f);
-    if (loot) total += kLootWeight * flat_distance(place, *loot);
-    if (has_last_) total += kSteadyWeight * flat_distance(place, last_target_);
     return total;
 }
 
@@ -170,7 +173,7 @@ FlightPlan Pilot::plan(Vec3 ship, const std::vector<Track>& tracks, bool boss_sh
         for (float dx = -6; dx <= 6; dx += 1.5f) {
             Vec3 place{std::clamp(ship.x + dx, room.min_x, room.max_x), 0,
                        std::clamp(ship.z + dz, room.min_z, room.max_z)};
-            float c = cost(ship, place, threats, aim_x, loot ? &*loot : nullptr, field);
+            float c = cost(ship, place, threats, aim_x, loot ? &*loot : nullptr, field, best_cost);
             if (c < best_cost) best_cost = c, best = place;
         }
     }

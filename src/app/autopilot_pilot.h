@@ -52,11 +52,11 @@ public:
 
     FlightPlan plan(Vec3 ship, const std::vector<Track>& tracks, bool boss_shown, const FieldRect& field);
 
-    /// The cost of heading for `place`; lower is better. Exposed for tests of the weighing.
-    float cost(Vec3 ship, Vec3 place, const std::vector<Track>& threats, float aim_x, const Vec3* loot,
-               const FieldRect& field) const;
-
 private:
+    /// The cost of heading for `place`, lower is better; weighing stops once it passes `enough`.
+    float cost(Vec3 ship, Vec3 place, const std::vector<Track>& threats, float aim_x, const Vec3* loot,
+               const FieldRect& field, float enough) const;
+
     Vec3 last_target_;
     bool has_last_ = false;
 };

@@ -74,10 +74,36 @@ bool ScreenReader::blocked(Vec2 screen) const {
     if (screen.x < 1 || screen.y < 1 || screen.x > static_cast<float>(size.width) - 1 ||
         screen.y > static_cast<float>(size.height) - 1)
         return true;
-    return !world_.ui().raycast_all(screen).empty();
+    return std::any_of(touch_targets_.begin(), touch_targets_.end(),
+                       [&](const PixelRect& r) { return r.contains(screen.x, screen.y); });
 }
 
-ScreenView ScreenReader::look() const {
+void ScreenReader::find_lines() {
+    lines_.clear();
+    for (LineRenderer* line : world_.find_components<LineRenderer>())
+        if (!inside_ship(line->object())) lines_.emplace_back(line);
+}
+
+void ScreenReader::read_controls() {
+    controls_.clear();
+    touch_targets_.clear();
+    boss_bar_shown_ = false;
+    for (UiElement* element : world_.ui().elements_in_draw_order()) {
+        const std::string& name = element->object().name();
+        if (is_boss_bar(name)) boss_bar_shown_ = true;
+        PixelRect r = element->screen_rect();
+        if (element->raycast_target) touch_targets_.push_back(r);
+        Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+        if (auto* on_screen = dynamic_cast<OnScreenButton*>(element))
+            controls_.push_back({ScreenControl::Kind::on_screen_button, on_screen->button_name, centre});
+        else if (auto* button = dynamic_cast<Button*>(element); button && button->interactable)
+            controls_.push_back({ScreenControl::Kind::button, name, centre});
+        else if (auto* field = dynamic_cast<InputField*>(element))
+            controls_.push_back({ScreenControl::Kind::text_field, name, centre, field->text.empty()});
+    }
+}
+
+ScreenView ScreenReader::look() {
     ScreenView view;
     view.game_time = world_.time();
     view.motion_time = static_cast<float>(world_.fixed_step_count()) * world_.fixed_delta_time();
@@ -98,16 +124,6 @@ ScreenView ScreenReader::look() const {
             }
             return;
         }
-        if (const LineRenderer* line = object.get_component<LineRenderer>();
-            line && line->is_active_and_enabled() && line->points.size() >= 2 && !inside_ship(object)) {
-            Vec3 a = line->points.front(), b = line->points.back();
-            view.sightings.push_back({object.handle(),
-                                      SightKind::beam,
-                                      {a.x, 0, a.z},
-                                      std::max(line->start_width, line->end_width) / 2,
-                                      {b.x, 0, b.z}});
-            return;
-        }
         std::optional<SightKind> kind = kind_by_look(object.tag());
         const MeshRenderer* mesh = kind ? drawn_mesh(object) : nullptr;
         if (!mesh) return;
@@ -120,18 +136,21 @@ ScreenView ScreenReader::look() const {
         view.sightings.push_back({object.handle(), *kind, plane, radius, plane});
     });
 
-    for (UiElement* element : world_.ui().elements_in_draw_order()) {
-        const std::string& name = element->object().name();
-        if (is_boss_bar(name)) view.boss_bar_shown = true;
-        PixelRect r = element->screen_rect();
-        Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
-        if (auto* on_screen = dynamic_cast<OnScreenButton*>(element))
-            view.controls.push_back({ScreenControl::Kind::on_screen_button, on_screen->button_name, centre});
-        else if (auto* button = dynamic_cast<Button*>(element); button && button->interactable)
-            view.controls.push_back({ScreenControl::Kind::button, name, centre});
-        else if (auto* field = dynamic_cast<InputField*>(element))
-            view.controls.push_back({ScreenControl::Kind::text_field, name, centre, field->text.empty()});
+    if (world_.frame_count() >= next_controls_frame_) {
+        read_controls();
+        find_lines();
+        next_controls_frame_ = world_.frame_count() + kControlsEvery;
     }
+    for (const Ref<LineRenderer>& ref : lines_) {
+        const LineRenderer* line = ref.get();
+        if (!line || !line->is_active_and_enabled() || line->points.size() < 2) continue;
+        Vec3 a = line->points.front(), b = line->points.back();
+        float radius = std::max(line->start_width, line->end_width) / 2;
+        view.sightings.push_back(
+            {line->object().handle(), SightKind::beam, {a.x, 0, a.z}, radius, {b.x, 0, b.z}});
+    }
+    view.controls = controls_;
+    view.boss_bar_shown = boss_bar_shown_;
     return view;
 }
 

@@ -4,16 +4,20 @@
 // its tag), and each button, on-screen control and text field of the interface becomes a place to touch. The
 // game's components, health, weapon levels and the like are never read.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/ref.h"
 #include "engine/math/vec.h"
+#include "engine/render/camera.h"
 
 namespace astral {
 
 class World;
+class LineRenderer;
 
 enum class SightKind { enemy, asteroid, bullet, loot, beam };
 
@@ -58,7 +62,7 @@ class ScreenReader {
 public:
     explicit ScreenReader(World& world) : world_(world) {}
 
-    ScreenView look() const;
+    ScreenView look();
     /// The screen point of a point on the play field, and back.
     Vec2 to_screen(Vec3 plane) const;
     Vec3 to_plane(Vec2 screen) const;
@@ -67,7 +71,19 @@ public:
     bool blocked(Vec2 screen) const;
 
 private:
+    /// The interface changes from screen to screen, not from frame to frame: it is read every few frames.
+    static constexpr uint64_t kControlsEvery = 6;
+    void read_controls();
+    /// Lines (beams, bullet paths) are few and long-lived: they are looked for every few frames too, and
+    /// their ends read every frame.
+    void find_lines();
+
     World& world_;
+    std::vector<ScreenControl> controls_;
+    std::vector<PixelRect> touch_targets_;  ///< every element that takes a touch
+    std::vector<Ref<LineRenderer>> lines_;
+    bool boss_bar_shown_ = false;
+    uint64_t next_controls_frame_ = 0;
 };
 
 }  // namespace astral

@@ -101,6 +101,12 @@ TEST(GameScenario, TheFirstIntroductionShowsGalaxy1) {
     EXPECT_EQ(text_at(run, "Canvas/Message"), "Galaxy 1");
 }
 
+struct Place {
+    std::string name;
+    Vec3 position;
+    Quat rotation;
+};
+
 TEST(GameScenario, PausingMidRunFreezesEveryObject) {
     HeadlessGame run(setup(5));
     ASSERT_TRUE(run.loaded());
@@ -110,10 +116,10 @@ TEST(GameScenario, PausingMidRunFreezesEveryObject) {
     run.world().input().release("Pause");
     ASSERT_TRUE(shown(run.world(), "Canvas/Pause"));
     auto snapshot = [&] {
-        std::map<uint32_t, std::pair<Vec3, Quat>> places;
+        std::map<uint32_t, Place> places;
         run.world().for_each_object([&](const GameObject& o) {
             if (o.active_in_hierarchy())
-                places[o.handle().index] = {o.transform().position(), o.transform().rotation()};
+                places[o.handle().index] = {o.name(), o.transform().position(), o.transform().rotation()};
         });
         return places;
     };
@@ -122,11 +128,12 @@ TEST(GameScenario, PausingMidRunFreezesEveryObject) {
     ASSERT_TRUE(run.run_frames(180));  // three seconds of the autopilot's fingers on a paused game
     EXPECT_EQ(run.world().time(), time);
     auto after = snapshot();
-    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [id, place] : after)
+        EXPECT_TRUE(before.count(id)) << place.name << " came during the pause";
     for (const auto& [id, place] : before) {
-        ASSERT_TRUE(after.count(id)) << "object " << id << " went during the pause";
-        EXPECT_EQ(after[id].first, place.first) << "object " << id << " moved during the pause";
-        EXPECT_EQ(after[id].second, place.second) << "object " << id << " turned during the pause";
+        ASSERT_TRUE(after.count(id)) << place.name << " went during the pause";
+        EXPECT_EQ(after[id].position, place.position) << place.name << " moved during the pause";
+        EXPECT_EQ(after[id].rotation, place.rotation) << place.name << " turned during the pause";
     }
     run.world().input().press("Pause");
     ASSERT_TRUE(run.run_frames(2));
@@ -154,8 +161,10 @@ TEST(GameScenario, ALongRunKeepsTheObjectCountFlatLeavesNothingOffScreenAndLogsN
             return;
         Vec3 p = o.transform().position();
         if (std::abs(p.x - area.center.x) > area.extents.x + 2 ||
-            std::abs(p.z - area.center.z) > area.extents.z + 2)
+            std::abs(p.z - area.center.z) > area.extents.z + 2) {
             ++outside;
+            ADD_FAILURE() << o.name() << " (" << o.tag() << ") left over at " << p.x << ", " << p.z;
+        }
     });
     EXPECT_EQ(outside, 0) << "objects left over beyond the play area";
     EXPECT_EQ(run.errors(), 0u);
