@@ -115,6 +115,9 @@ TEST(GameScenario, PausingMidRunFreezesEveryObject) {
     ASSERT_TRUE(run.run_frames(1));
     run.world().input().release("Pause");
     ASSERT_TRUE(shown(run.world(), "Canvas/Pause"));
+    // What was already due when the pause began (a wait that ended with the last moment of play) may still
+    // happen in the next frame; from then on nothing moves, comes or goes.
+    ASSERT_TRUE(run.run_frames(2));
     auto snapshot = [&] {
         std::map<uint32_t, Place> places;
         run.world().for_each_object([&](const GameObject& o) {
