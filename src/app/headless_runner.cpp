@@ -1,12 +1,30 @@
 #include "app/headless_runner.h"
 
+#include <chrono>
+
 #include "app/game_session.h"
+#include "engine/core/world.h"
+#include "engine/net/curl_http_client.h"
 
 namespace astral {
+namespace {
 
-int run_headless(GameSession& session) {
-    while (session.run_frame(true)) {
+/// Headless frames run far ahead of real time, so a reply would land after however many frames the network
+/// took. Waiting after each frame for the requests under way (each ends at its time-out at the latest) makes
+/// every reply arrive in the frame after its request, the same in every run.
+void await_replies(World& world) {
+    auto* http = dynamic_cast<CurlHttpClient*>(world.http());
+    if (!http) return;
+    while (http->in_flight() > 0) {
+        http->wait_for_activity(std::chrono::milliseconds(100));
+        http->poll();
     }
+}
+
+}  // namespace
+
+int run_headless(World& world, GameSession& session) {
+    while (session.run_frame(true)) await_replies(world);
     return 0;
 }
 

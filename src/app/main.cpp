@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     if (int status = load_game(*world, options)) return status;
 
     auto start = std::chrono::steady_clock::now();
-    int status = runs_headless(options) ? run_headless(*session) : run_desktop(*world, *session, options);
+    int status =
+        runs_headless(options) ? run_headless(*world, *session) : run_desktop(*world, *session, options);
     session->close();
     if (status == 0) status = finish_game(*world, options);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

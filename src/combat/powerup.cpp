@@ -5,7 +5,6 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 #include "player/player_controller.h"
-#include "presentation/popup_text.h"
 
 namespace astral {
 
@@ -55,12 +54,7 @@ void Powerup::on_trigger_enter(Collider& other) {
 }
 
 void Powerup::showText(const PlayerController& player, int value, const char* suffix) {
-    PopupTextManager* popup = find_popup_text_manager(world());
-    if (!popup) {
-        world().log().error("Can't find the PopupTextManager.");
-        return;
-    }
-    popup->showMessage("+" + format_int(value) + suffix, player.transform().position());
+    show_popup(world(), "+" + format_int(value) + suffix, player.transform().position());
 }
 
 void ArmorCrystal::doPowerup(PlayerController& player) {

@@ -15,10 +15,20 @@ T* component_on_tagged(World& world, std::string_view tag) {
 }
 }  // namespace
 
-GameManager* find_game_manager(World& world) { return component_on_tagged<GameManager>(world, "GameManager"); }
+GameManager* find_game_manager(World& world) {
+    return component_on_tagged<GameManager>(world, "GameManager");
+}
 
 PopupTextManager* find_popup_text_manager(World& world) {
     return component_on_tagged<PopupTextManager>(world, "PopupTextManager");
+}
+
+void show_popup(World& world, const std::string& text, Vec3 position) {
+    if (PopupTextManager* popup = find_popup_text_manager(world)) {
+        popup->showMessage(text, position);
+    } else {
+        world.log().error("Can't find the PopupTextManager.");
+    }
 }
 
 void play_once(const Ref<AudioManager>& audio, const AudioClip* clip) {

@@ -1,8 +1,12 @@
 #pragma once
 // Lookups of the scene's shared services, as the game's components find them: the GameManager on the object
-// tagged "GameManager" and the PopupTextManager on the object tagged "PopupTextManager"; and a one-shot sound.
+// tagged "GameManager" and the PopupTextManager on the object tagged "PopupTextManager"; a floating text and
+// a one-shot sound.
+
+#include <string>
 
 #include "engine/core/ref.h"
+#include "engine/math/vec.h"
 
 namespace astral {
 
@@ -16,6 +20,8 @@ class PopupTextManager;
 GameManager* find_game_manager(World& world);
 /// The PopupTextManager component of the object tagged "PopupTextManager", or nullptr.
 PopupTextManager* find_popup_text_manager(World& world);
+/// Shows `text` at `position` through the PopupTextManager; its absence is logged as an error.
+void show_popup(World& world, const std::string& text, Vec3 position);
 /// Plays `clip` once (not looping) through the audio manager; nothing when either is missing.
 void play_once(const Ref<AudioManager>& audio, const AudioClip* clip);
 

@@ -42,11 +42,11 @@ GameManager::~GameManager() {
     if (_instance == this) _instance = nullptr;
 }
 
-namespace {
-
 void set_shown(const Ref<GameObject>& panel, bool shown) {
     if (GameObject* object = panel.get()) object->set_active(shown);
 }
+
+namespace {
 
 constexpr const char* LEFTOVER_TAGS[] = {"Wave", "Enemy", "Powerup", "Asteroid", "Bullet"};
 

@@ -4,6 +4,7 @@
 // per concern: game_manager.cpp (screens, score, pause), game_manager_waves.cpp (the schedule),
 // game_manager_loot.cpp (drops), game_manager_gameover.cpp (game over, name entry, highscores, extra life).
 
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -24,6 +25,10 @@ class CameraShaker;
 class HerokuDatabase;
 class AudioManager;
 class AdDisplayer;
+class Wave;
+
+/// Shows or hides a panel that the scene may have left unset.
+void set_shown(const Ref<GameObject>& panel, bool shown);
 
 class GameManager : public Component {
     ASTRAL_COMPONENT(GameManager, Component)
@@ -115,11 +120,20 @@ private:
     void updateScoreUI(int newScore);
     void clearLeftovers();
     Routine spawnWaves();
-    Routine spawnShuttle(float delay);
+    /// The galaxy's introduction (jingle, number in UiTextDisplay, background boost), or its end.
+    void showGalaxyIntro(bool shown);
+    /// A copy of the wave template, named in the log, spawning its content at the current difficulty factor.
+    Wave& releaseWave(const Wave& original);
+    /// The bonus shuttle at a random X on its line, scaled by the galaxy number.
+    void spawnShuttle();
     int getIndexOfNonUniformRandom(const std::vector<int>& weights);
     Routine gameover();
     Routine DoSubmitScore();
     void onRewarded();
+    /// Hides `from`, shows `screen`, fetches the table and fills the screen's Highscore rows with it.
+    void showHighscore(const Ref<GameObject>& from, const Ref<GameObject>& screen);
+    /// A typed name as it is sent: white-space runs become one blank, leading white space and hyphens go.
+    static std::string cleanName(const std::string& typed);
 
     static inline GameManager* _instance = nullptr;
     bool _isMobile = false;

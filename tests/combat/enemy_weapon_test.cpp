@@ -126,7 +126,8 @@ TEST_F(EnemyWeaponTest, ShotAndBulletIntervalsPaceThePattern) {
             times.resize(copies_named("EnemyShot").size(), world.time() - fired);
         }
         ASSERT_EQ(times.size(), c.times.size()) << c.name;
-        for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.times[i], 1e-4f) << c.name << " " << i;
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(times[i], c.times[i], 1e-4f) << c.name << " " << i;
         clear();
     }
 }

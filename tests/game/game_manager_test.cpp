@@ -90,6 +90,20 @@ TEST(GameManagerScreens, EachOperationSwitchesExactlyItsPanels) {
         {"restart", {"UiHud"}, {"UiMenu", "UiGameover", "UiBossStatus"}, false, false, 0.5f, 0.5f},
         {"TogglePause", {"UiPause"}, {}, true, false, 0.5f, 0},
         {"TogglePause", {}, {"UiPause"}, true, false, 0, 1},
+        {"showHighscoreFromMainmenu", {"UiHighscoreFromMenu"}, {"UiMenu"}, false, false, 1, 1},
+        {"showHighscoreFromGameover", {"UiHighscoreFromGameover"}, {"UiGameover"}, false, false, 1, 1},
+        {"showSubmitHighscore", {"UiSubmitHighscore"}, {}, true, false, 1, 1},
+        {"showGameover", {"UiGameover"}, {"UiHighscoreFromGameover"}, true, true, 1, 1},
+        {"PromptForExtraLife", {"UiExtraLife"}, {}, true, false, 0.5f, 0},
+        {"ShowAds", {}, {"UiExtraLife"}, true, false, 0, 0},
+        // With nothing typed no name is sent, and the table opens at once.
+        {"SubmitHighscore",
+         {"UiHighscoreFromGameover"},
+         {"UiSubmitHighscore", "UiGameover"},
+         false,
+         false,
+         1,
+         1},
     };
     for (const SwitchCase& c : cases) {
         for (bool panelsBefore : {true, false}) {

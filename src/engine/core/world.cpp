@@ -93,6 +93,13 @@ GameObject* World::find_template(std::string_view name) const {
     return it == templates_.end() ? nullptr : it->second;
 }
 
+std::vector<std::string_view> World::template_names() const {
+    std::vector<std::string_view> names;
+    for (const auto& entry : templates_) names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 Component& World::attach(GameObject& object, std::unique_ptr<Component> owned) {
     Component& c = *owned;
     c.object_ = &object;

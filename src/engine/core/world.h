@@ -70,6 +70,8 @@ public:
     GameObject& create_template(std::string name);
     /// Registered template by name (loaded from content or created in code), or nullptr.
     GameObject* find_template(std::string_view name) const;
+    /// Names of the registered templates, sorted.
+    std::vector<std::string_view> template_names() const;
 
     /// A deep copy of `original` (a template or any object) at a world position and rotation; the copy keeps the
     /// original's scale. References inside the copied tree are remapped to the copy. Every awake() of the copy has
