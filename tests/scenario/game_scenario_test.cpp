@@ -22,8 +22,6 @@
 namespace astral {
 namespace {
 
-constexpr const char* kNotScheduled = "the wave schedule has not landed: the scene lists no galaxies";
-
 HeadlessGame::Setup setup(uint64_t seed, bool autopilot = true) {
     HeadlessGame::Setup s;
     s.seed = seed;
@@ -94,7 +92,7 @@ TEST(GameScenario, AutopilotStartsAGameFromTheMenuByTouchAndSteers) {
 TEST(GameScenario, TheFirstIntroductionShowsGalaxy1) {
     HeadlessGame run(setup(1, false));
     ASSERT_TRUE(run.loaded());
-    if (manager(run).galaxies.empty()) GTEST_SKIP() << kNotScheduled;
+    ASSERT_FALSE(manager(run).galaxies.empty());
     click(run, "Canvas/Menu/StartButton");
     ASSERT_TRUE(run.run_for(1));
     EXPECT_TRUE(shown(run.world(), "Canvas/Message"));
@@ -178,7 +176,7 @@ TEST(GameScenario, AFirstGalaxyRunMeetsEveryEnemyKindAndTheBossGivesWayToGalaxy2
     lives.adjust = give_many_lives;
     HeadlessGame run(lives);
     ASSERT_TRUE(run.loaded());
-    if (manager(run).galaxies.empty()) GTEST_SKIP() << kNotScheduled;
+    ASSERT_FALSE(manager(run).galaxies.empty());
     std::set<std::string> expected = enemy_kinds(run.world(), manager(run).galaxies.front());
     std::set<std::string> met;
     auto note_enemies = [&] {
@@ -210,16 +208,15 @@ TEST(GameScenario, TheGameOverReachesTheScoreServerAndShowsTheTable) {
     ASSERT_TRUE(run.run_for(4));  // past the immune start
     auto* ship = run.world().find_with_tag("Player")->get_component<PlayerController>();
     ship->applyDamage(ship->health());
-    ASSERT_TRUE(run.run_for(3));
-    if (!manager(run).isGameover())
-        GTEST_SKIP() << "game over has not landed: the last death does not end the game";
-    // The autopilot enters its name, submits, and the table comes back from the server with it.
-    bool listed = false;
+    // The autopilot enters its name and submits it; the table comes back from the server with the name on it.
+    bool over = false, listed = false;
     ASSERT_TRUE(run.run_for(30, [&] {
+        over = over || manager(run).isGameover();
         listed = shown(run.world(), "Canvas/HighscoreFromGameover") &&
                  text_at(run, "Canvas/HighscoreFromGameover/Row01/Name") == "Autopilot";
         return listed;
     }));
+    EXPECT_TRUE(over);
     EXPECT_TRUE(listed);
     EXPECT_EQ(run.errors(), 0u);
 }
