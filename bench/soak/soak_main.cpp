@@ -1,6 +1,7 @@
 // astral-soak: the autopilot plays the real game for a long stretch of game time in one process (it starts a
 // new game after each game over by itself), and the run is checked for what only a long run shows: resident
-// memory and the object count must stay flat and nothing may be logged at error level. One line per sample
+// memory and the object count must stay flat, nothing may be left beyond the play area (where the boundary
+// volume should have removed it) and nothing may be logged at error level. One line per sample
 // goes to standard output; the verdict is the exit status (0 flat, 1 not, 2 could not run). scripts/soak.sh
 // runs it under AddressSanitizer with the score server.
 //
@@ -143,6 +144,10 @@ int soak(const SoakOptions& options, uint64_t seed) {
         }
     }
     bool ok = flat(samples, options.minutes);
+    for (const std::string& stray : game.strays()) {
+        std::printf("left over beyond the play area: %s\n", stray.c_str());
+        ok = false;
+    }
     if (game.errors() != 0) {
         std::printf("%llu error lines were logged\n", static_cast<unsigned long long>(game.errors()));
         ok = false;

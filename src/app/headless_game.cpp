@@ -1,8 +1,12 @@
 #include "app/headless_game.h"
 
+#include <cmath>
 #include "app/game_session.h"
 #include "app/game_setup.h"
+
+#include "engine/core/text_format.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 
 namespace astral {
 
@@ -45,6 +49,25 @@ int HeadlessGame::count(const std::string& tag) const {
         if (o.active_in_hierarchy() && (tag.empty() || o.tag() == tag)) ++n;
     });
     return n;
+}
+
+std::vector<std::string> HeadlessGame::strays() const {
+    constexpr float kMargin = 2;  // what is just leaving, between its last step and its removal
+    std::vector<std::string> out;
+    const GameObject* boundary = world_->find_with_tag("Boundary");
+    const Collider* volume = boundary ? boundary->get_component<Collider>() : nullptr;
+    if (!volume) return out;
+    const Bounds area = volume->bounds();
+    world_->for_each_object([&](const GameObject& o) {
+        if (!o.active_in_hierarchy() || o.transform().parent()) return;
+        const std::string& tag = o.tag();
+        if (tag != "Bullet" && tag != "Enemy" && tag != "Asteroid" && tag != "Powerup") return;
+        Vec3 p = o.transform().position();
+        if (std::abs(p.x - area.center.x) > area.extents.x + kMargin ||
+            std::abs(p.z - area.center.z) > area.extents.z + kMargin)
+            out.push_back(o.name() + " at " + format_float(p.x) + ", " + format_float(p.z));
+    });
+    return out;
 }
 
 uint64_t HeadlessGame::errors() const {

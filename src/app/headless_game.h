@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 
@@ -39,6 +40,9 @@ public:
     /// Active objects with this tag, or all active objects for an empty tag.
     int count(const std::string& tag = "") const;
     uint64_t errors() const;
+    /// Bullets, enemies, asteroids and powerups beyond the play area's boundary volume, which should have
+    /// removed them on their way out: "NAME at X, Z" each.
+    std::vector<std::string> strays() const;
 
 private:
     Options options_;

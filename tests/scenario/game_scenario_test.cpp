@@ -154,20 +154,7 @@ TEST(GameScenario, ALongRunKeepsTheObjectCountFlatLeavesNothingOffScreenAndLogsN
     int early = *std::max_element(counts.begin() + 1, counts.begin() + 4);
     int late = *std::max_element(counts.end() - 6, counts.end());
     EXPECT_LE(late, early + early / 2 + 40) << "objects pile up: " << early << " early, " << late << " late";
-    const Bounds area = run.world().find_with_tag("Boundary")->get_component<Collider>()->bounds();
-    int outside = 0;
-    run.world().for_each_object([&](const GameObject& o) {
-        if (!o.active_in_hierarchy() || o.transform().parent()) return;
-        if (o.tag() != "Bullet" && o.tag() != "Enemy" && o.tag() != "Asteroid" && o.tag() != "Powerup")
-            return;
-        Vec3 p = o.transform().position();
-        if (std::abs(p.x - area.center.x) > area.extents.x + 2 ||
-            std::abs(p.z - area.center.z) > area.extents.z + 2) {
-            ++outside;
-            ADD_FAILURE() << o.name() << " (" << o.tag() << ") left over at " << p.x << ", " << p.z;
-        }
-    });
-    EXPECT_EQ(outside, 0) << "objects left over beyond the play area";
+    for (const std::string& stray : run.strays()) ADD_FAILURE() << stray << " left over beyond the play area";
     EXPECT_EQ(run.errors(), 0u);
 }
 
