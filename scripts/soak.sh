@@ -4,13 +4,14 @@
 # the object count, no error-level log line, no sanitizer report at the end.
 #
 #   scripts/soak.sh                       # two hours of game time, seed 1, building the asan preset first
-#   scripts/soak.sh --minutes 10          # the CI variant (ctest runs it as soak.ten_minutes)
+#   scripts/soak.sh --minutes 10 --game-minutes 4   # the CI variant (ctest runs it as soak.ten_minutes)
 #   scripts/soak.sh --runs 3 --seed 4     # seeds 4, 5, 6 in turn, each for the full time
 #   scripts/soak.sh --build-dir build/debug
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 minutes=120
+game_minutes=15  # the autopilot seldom loses: a game this long is given up, so games over come round
 seed=1
 runs=1
 build_dir=""
@@ -19,8 +20,9 @@ while [[ $# -gt 0 ]]; do
         --minutes) minutes="$2"; shift 2 ;;
         --seed) seed="$2"; shift 2 ;;
         --runs) runs="$2"; shift 2 ;;
+        --game-minutes) game_minutes="$2"; shift 2 ;;
         --build-dir) build_dir="$2"; shift 2 ;;
-        *) echo "usage: scripts/soak.sh [--minutes M] [--seed S] [--runs K] [--build-dir DIR]" >&2; exit 2 ;;
+        *) echo "usage: scripts/soak.sh [--minutes M] [--seed S] [--runs K] [--game-minutes G] [--build-dir DIR]" >&2; exit 2 ;;
     esac
 done
 if [[ -z "$build_dir" ]]; then
@@ -63,7 +65,8 @@ fi
 echo "soak: $minutes minutes of game time x $runs run(s) from seed $seed, score server at $url"
 
 status=0
-"$build_dir/bench/astral-soak" --minutes "$minutes" --seed "$seed" --runs "$runs" --scores-url "$url" \
+"$build_dir/bench/astral-soak" --minutes "$minutes" --seed "$seed" --runs "$runs" --game-minutes "$game_minutes" \
+    --scores-url "$url" \
     --content content || status=$?
 if [[ $status -ne 0 ]]; then
     echo "soak: FAILED (status $status); score server log:" >&2

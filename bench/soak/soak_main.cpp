@@ -5,9 +5,11 @@
 // goes to standard output; the verdict is the exit status (0 flat, 1 not, 2 could not run). scripts/soak.sh
 // runs it under AddressSanitizer with the score server.
 //
-//   astral-soak [--minutes M] [--seed S] [--runs K] [--scores-url URL] [--content DIR] [--sample-seconds N]
+//   astral-soak [--minutes M] [--seed S] [--runs K] [--game-minutes G] [--scores-url URL] [--content DIR]
+//               [--sample-seconds N]
 //
-// With --runs K the seeds S, S+1, ... follow each other, each for M minutes, each checked on its own.
+// A game that lasts G minutes (15 by default) is given up, so that games over (and the score server) come
+// round. With --runs K the seeds S, S+1, ... follow each other, each for M minutes, each checked on its own.
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "app/headless_game.h"
 #include "engine/core/world.h"
 #include "game/game_manager.h"
+#include "player/player_controller.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ struct SoakOptions {
     uint64_t seed = 1;
     int runs = 1;
     double sample_seconds = 60;
+    double game_minutes = 15;  ///< the autopilot rarely loses: after this long the player gives the game up
     std::string scores_url;
     std::string content_dir = "content";
 };
@@ -65,6 +69,8 @@ bool parse(int argc, char** argv, SoakOptions& out) {
             out.runs = std::atoi(value.c_str());
         else if (arg == "--sample-seconds")
             out.sample_seconds = std::atof(value.c_str());
+        else if (arg == "--game-minutes")
+            out.game_minutes = std::atof(value.c_str());
         else if (arg == "--scores-url")
             out.scores_url = value;
         else if (arg == "--content")
@@ -72,7 +78,7 @@ bool parse(int argc, char** argv, SoakOptions& out) {
         else
             return false;
     }
-    return out.minutes > 0 && out.runs > 0 && out.sample_seconds > 0;
+    return out.minutes > 0 && out.runs > 0 && out.sample_seconds > 0 && out.game_minutes > 0;
 }
 
 /// The largest object count among the samples [from, to) (by index).
@@ -111,6 +117,17 @@ bool flat(const std::vector<Sample>& samples, double minutes) {
     return ok;
 }
 
+/// Ends the game under way: no lives left in reserve, and the ship hit for all its health whenever it can be.
+/// Every game then climbs the same difficulty, so the games can be compared, and each one ends through the
+/// game over, the score server and the highscore table.
+void give_up(astral::World& world) {
+    astral::GameObject* ship = world.find_with_tag("Player");
+    auto* controller = ship ? ship->get_component<astral::PlayerController>() : nullptr;
+    if (!controller) return;
+    if (controller->remainingLife() > 0) controller->addLife(-controller->remainingLife());
+    if (!controller->isImmune() && controller->health() > 0) controller->applyDamage(controller->health());
+}
+
 /// One seed: plays, samples, checks. Returns 0, 1 or 2 like the process.
 int soak(const SoakOptions& options, uint64_t seed) {
     HeadlessGame::Setup setup;
@@ -122,6 +139,7 @@ int soak(const SoakOptions& options, uint64_t seed) {
     auto* manager = game.world().find_component<astral::GameManager>();
     int games_over = 0;
     bool over = false;
+    double game_began = 0;
     std::vector<Sample> samples;
     double end = options.minutes * 60;
     while (game.world().time_precise() < end - 1e-6) {
@@ -129,7 +147,10 @@ int soak(const SoakOptions& options, uint64_t seed) {
         bool running = game.run_for(chunk, [&] {
             bool now_over = manager && manager->isGameover();
             if (now_over && !over) ++games_over;
+            if (!now_over && over) game_began = game.world().time_precise();
             over = now_over;
+            if (!over && game.world().time_precise() - game_began >= options.game_minutes * 60)
+                give_up(game.world());
             return false;
         });
         Sample s{game.world().time_precise() / 60, resident_kb(), game.count()};
@@ -162,8 +183,8 @@ int main(int argc, char** argv) {
     SoakOptions options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: astral-soak [--minutes M] [--seed S] [--runs K] [--scores-url URL] "
-                     "[--content DIR] [--sample-seconds N]\n");
+                     "usage: astral-soak [--minutes M] [--seed S] [--runs K] [--game-minutes G] "
+                     "[--scores-url URL] [--content DIR] [--sample-seconds N]\n");
         return 2;
     }
     int status = 0;
