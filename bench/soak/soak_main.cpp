@@ -90,21 +90,26 @@ int peak_objects(const std::vector<Sample>& samples, size_t from, size_t to) {
 
 /// Checks the samples of one run; prints why it is not flat.
 bool flat(const std::vector<Sample>& samples, double minutes) {
+    // Resident memory swings with what is on screen, so the reference is the peak of a stretch after settling
+    // (a sixth of the run), and no later sample may pass it by more than the allowed growth.
     double settle = std::min(kSettleMinutes, minutes / 3);
+    double reference_end = settle + minutes / 6;
+    long reference = 0;
+    const Sample* worst = nullptr;
+    for (const Sample& s : samples) {
+        if (s.minute < settle - 1e-9) continue;
+        if (s.minute <= reference_end + 1e-9 || reference == 0)
+            reference = std::max(reference, s.rss_kb);
+        else if (!worst || s.rss_kb > worst->rss_kb)
+            worst = &s;
+    }
     bool ok = true;
-    const Sample* base = nullptr;
-    for (const Sample& s : samples)
-        if (s.minute >= settle - 1e-9) {
-            base = &s;
-            break;
-        }
-    if (base) {
-        long limit = static_cast<long>(static_cast<double>(base->rss_kb) * (1 + kMemoryGrowth));
-        if (samples.back().rss_kb > limit) {
-            std::printf("memory grew: %ld kB at minute %.1f, %ld kB at the end (limit %ld)\n", base->rss_kb,
-                        base->minute, samples.back().rss_kb, limit);
-            ok = false;
-        }
+    long limit = static_cast<long>(static_cast<double>(reference) * (1 + kMemoryGrowth));
+    if (worst && worst->rss_kb > limit) {
+        std::printf(
+            "memory grew: at most %ld kB from minute %.1f to %.1f, %ld kB at minute %.1f (limit %ld)\n",
+            reference, settle, reference_end, worst->rss_kb, worst->minute, limit);
+        ok = false;
     }
     // The second sixth (the game well under way) against the last third.
     size_t n = samples.size();
