@@ -158,26 +158,61 @@ TEST(GameScenario, ALongRunKeepsTheObjectCountFlatLeavesNothingOffScreenAndLogsN
     EXPECT_EQ(run.errors(), 0u);
 }
 
-TEST(GameScenario, AFirstGalaxyRunMeetsEveryEnemyKindAndTheBossGivesWayToGalaxy2) {
-    HeadlessGame::Setup lives = setup(7);
+/// What the autopilot met in the first galaxy, played with lives to spare until the second one begins.
+struct FirstGalaxy {
+    std::set<std::string> expected, met;  ///< enemy kinds
+    bool has_boss_wave = false;
+    bool boss_shown = false;  ///< the boss's name and health bar came on screen
+    bool boss_gone = false;   ///< and were gone again when the next galaxy began
+    bool ended = false;
+    std::string next_intro;
+    uint64_t errors = 0;
+};
+
+FirstGalaxy play_first_galaxy(uint64_t seed) {
+    HeadlessGame::Setup lives = setup(seed);
     lives.adjust = give_many_lives;
     HeadlessGame run(lives);
-    ASSERT_TRUE(run.loaded());
-    ASSERT_FALSE(manager(run).galaxies.empty());
-    std::set<std::string> expected = enemy_kinds(run.world(), manager(run).galaxies.front());
-    std::set<std::string> met;
-    auto note_enemies = [&] {
+    FirstGalaxy out;
+    if (!run.loaded() || manager(run).galaxies.empty()) return out;
+    const Stage& first = manager(run).galaxies.front();
+    out.expected = enemy_kinds(run.world(), first);
+    for (const Ref<Wave>& wave : first.waves)
+        out.has_boss_wave = out.has_boss_wave || (wave.get() && wave->isBoss);
+    run.run_for(20 * 60, [&] {
         for (GameObject* enemy : run.world().find_all_with_tag("Enemy"))
-            for (const std::string& kind : expected)
-                if (enemy->name().rfind(kind, 0) == 0) met.insert(kind);
+            for (const std::string& kind : out.expected)
+                if (enemy->name().rfind(kind, 0) == 0) out.met.insert(kind);
+        out.boss_shown = out.boss_shown || shown(run.world(), "Canvas/BossStatus");
         return manager(run).stage() >= 2;
-    };
-    ASSERT_TRUE(run.run_for(20 * 60, note_enemies));
-    ASSERT_GE(manager(run).stage(), 2) << "the first galaxy did not end within 20 minutes";
-    for (const std::string& kind : expected) EXPECT_TRUE(met.count(kind)) << kind << " never came";
-    ASSERT_TRUE(run.run_for(2));
-    EXPECT_EQ(text_at(run, "Canvas/Message"), "Galaxy 2");
-    EXPECT_EQ(run.errors(), 0u);
+    });
+    out.ended = manager(run).stage() >= 2;
+    out.boss_gone = !shown(run.world(), "Canvas/BossStatus");
+    run.run_for(2);
+    out.next_intro = text_at(run, "Canvas/Message");
+    out.errors = run.errors();
+    return out;
+}
+
+TEST(GameScenario, AFirstGalaxyRunMeetsEveryEnemyKindOfIt) {
+    FirstGalaxy galaxy = play_first_galaxy(7);
+    ASSERT_FALSE(galaxy.expected.empty()) << "the first galaxy's waves bring no enemies";
+    ASSERT_TRUE(galaxy.ended) << "the first galaxy did not end within 20 minutes";
+    for (const std::string& kind : galaxy.expected)
+        EXPECT_TRUE(galaxy.met.count(kind)) << kind << " never came";
+    EXPECT_EQ(galaxy.next_intro, "Galaxy 2");
+    EXPECT_EQ(galaxy.errors, 0u);
+}
+
+TEST(GameScenario, TheFirstBossDiesAndTheScheduleGoesOnToGalaxy2) {
+    FirstGalaxy galaxy = play_first_galaxy(8);
+    if (!galaxy.has_boss_wave)
+        GTEST_SKIP() << "the bosses have not landed: the first galaxy has no boss wave";
+    ASSERT_TRUE(galaxy.ended) << "the first galaxy did not end within 20 minutes";
+    EXPECT_TRUE(galaxy.boss_shown);
+    EXPECT_TRUE(galaxy.boss_gone);
+    EXPECT_EQ(galaxy.next_intro, "Galaxy 2");
+    EXPECT_EQ(galaxy.errors, 0u);
 }
 
 TEST(GameScenario, TheGameOverReachesTheScoreServerAndShowsTheTable) {
