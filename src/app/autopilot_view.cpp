@@ -21,10 +21,10 @@ std::optional<SightKind> kind_by_look(const std::string& tag) {
     return std::nullopt;
 }
 
-/// The mesh renderer that draws the object itself or one of its parts, if one is drawn.
-const MeshRenderer* drawn_mesh(const GameObject& object) {
-    for (const MeshRenderer* renderer : object.get_components_in_children<MeshRenderer>())
-        if (renderer->is_active_and_enabled() && renderer->mesh) return renderer;
+/// The mesh renderer that draws the object itself or one of its parts.
+MeshRenderer* mesh_of(const GameObject& object) {
+    for (MeshRenderer* renderer : object.get_components_in_children<MeshRenderer>(true))
+        if (renderer->mesh) return renderer;
     return nullptr;
 }
 
@@ -78,7 +78,17 @@ bool ScreenReader::blocked(Vec2 screen) const {
                        [&](const PixelRect& r) { return r.contains(screen.x, screen.y); });
 }
 
+const ScreenReader::Look& ScreenReader::look_of(const GameObject& object) {
+    auto [it, added] = looks_.try_emplace(object.handle());
+    if (added) {
+        MeshRenderer* mesh = mesh_of(object);
+        it->second = {mesh, mesh ? drawn_radius(*mesh) : 0};
+    }
+    return it->second;
+}
+
 void ScreenReader::find_lines() {
+    std::erase_if(looks_, [](const auto& entry) { return !entry.second.renderer.get(); });
     lines_.clear();
     for (LineRenderer* line : world_.find_components<LineRenderer>())
         if (!inside_ship(line->object())) lines_.emplace_back(line);
@@ -125,11 +135,13 @@ ScreenView ScreenReader::look() {
             return;
         }
         std::optional<SightKind> kind = kind_by_look(object.tag());
-        const MeshRenderer* mesh = kind ? drawn_mesh(object) : nullptr;
-        if (!mesh) return;
+        if (!kind) return;
+        const Look& look = look_of(object);
+        const MeshRenderer* mesh = look.renderer.get();
+        if (!mesh || !mesh->is_active_and_enabled()) return;
         Vec3 p = object.transform().position();
         Vec3 plane{p.x, 0, p.z};
-        float radius = drawn_radius(*mesh);
+        float radius = look.radius;
         if (plane.x + radius < view.field.min_x || plane.x - radius > view.field.max_x ||
             plane.z + radius < view.field.min_z || plane.z - radius > view.field.max_z)
             return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -18,6 +19,8 @@ namespace astral {
 
 class World;
 class LineRenderer;
+class MeshRenderer;
+class GameObject;
 
 enum class SightKind { enemy, asteroid, bullet, loot, beam };
 
@@ -78,7 +81,15 @@ private:
     /// their ends read every frame.
     void find_lines();
 
+    /// How an object is drawn does not change: its renderer and drawn size are found once.
+    struct Look {
+        Ref<MeshRenderer> renderer;
+        float radius = 0;
+    };
+    const Look& look_of(const GameObject& object);
+
     World& world_;
+    std::unordered_map<Handle, Look, HandleHash> looks_;
     std::vector<ScreenControl> controls_;
     std::vector<PixelRect> touch_targets_;  ///< every element that takes a touch
     std::vector<Ref<LineRenderer>> lines_;
