@@ -1,6 +1,7 @@
 #include "app/autopilot_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -13,13 +14,11 @@
 namespace astral {
 namespace {
 
-std::optional<SightKind> kind_by_look(const std::string& tag) {
-    if (tag == "Enemy") return SightKind::enemy;
-    if (tag == "Asteroid") return SightKind::asteroid;
-    if (tag == "Bullet") return SightKind::bullet;
-    if (tag == "Powerup") return SightKind::loot;
-    return std::nullopt;
-}
+/// The kinds of object told apart by their looks (their tags stand for them), in the order they are read.
+constexpr std::array<std::pair<const char*, SightKind>, 4> kLooks = {{{"Enemy", SightKind::enemy},
+                                                                      {"Asteroid", SightKind::asteroid},
+                                                                      {"Bullet", SightKind::bullet},
+                                                                      {"Powerup", SightKind::loot}}};
 
 /// The mesh renderer that draws the object itself or one of its parts.
 MeshRenderer* mesh_of(const GameObject& object) {
@@ -124,29 +123,25 @@ ScreenView ScreenReader::look() {
     view.field = {std::min(low.x, high.x), std::max(low.x, high.x), std::min(low.z, high.z),
                   std::max(low.z, high.z)};
 
-    world_.for_each_object([&](const GameObject& object) {
-        if (!object.active_in_hierarchy()) return;
-        if (object.tag() == "Player") {
-            if (const MeshRenderer* own = object.get_component<MeshRenderer>();
-                own && own->is_active_and_enabled() && std::abs(object.transform().position().y) < 1) {
-                Vec3 p = object.transform().position();
-                view.ship = Vec3{p.x, 0, p.z};
-            }
-            return;
+    for (const GameObject* object : world_.find_all_with_tag("Player")) {
+        const MeshRenderer* own = object->get_component<MeshRenderer>();
+        Vec3 p = object->transform().position();
+        if (own && own->is_active_and_enabled() && std::abs(p.y) < 1) view.ship = Vec3{p.x, 0, p.z};
+    }
+    for (const auto& [tag, kind] : kLooks) {
+        for (const GameObject* object : world_.find_all_with_tag(tag)) {
+            const Look& look = look_of(*object);
+            const MeshRenderer* mesh = look.renderer.get();
+            if (!mesh || !mesh->is_active_and_enabled()) continue;
+            Vec3 p = object->transform().position();
+            Vec3 plane{p.x, 0, p.z};
+            float radius = look.radius;
+            if (plane.x + radius < view.field.min_x || plane.x - radius > view.field.max_x ||
+                plane.z + radius < view.field.min_z || plane.z - radius > view.field.max_z)
+                continue;
+            view.sightings.push_back({object->handle(), kind, plane, radius, plane});
         }
-        std::optional<SightKind> kind = kind_by_look(object.tag());
-        if (!kind) return;
-        const Look& look = look_of(object);
-        const MeshRenderer* mesh = look.renderer.get();
-        if (!mesh || !mesh->is_active_and_enabled()) return;
-        Vec3 p = object.transform().position();
-        Vec3 plane{p.x, 0, p.z};
-        float radius = look.radius;
-        if (plane.x + radius < view.field.min_x || plane.x - radius > view.field.max_x ||
-            plane.z + radius < view.field.min_z || plane.z - radius > view.field.max_z)
-            return;
-        view.sightings.push_back({object.handle(), *kind, plane, radius, plane});
-    });
+    }
 
     if (world_.frame_count() >= next_controls_frame_) {
         read_controls();
