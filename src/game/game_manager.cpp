@@ -145,6 +145,12 @@ void GameManager::TogglePause() {
     set_shown(UiPause, pausing);
 }
 
+Routine GameManager::SlowMotion(float speed, float duration) {
+    world().set_time_scale(speed);
+    co_await wait_seconds(duration);
+    world().set_time_scale(1.0f);
+}
+
 void GameManager::PlaySfxButtonClick() {
     if (::astral::AudioManager* audio = AudioManager.get()) audio->PlaySfx(audio->Clip_ButtonClick, false);
 }

@@ -84,6 +84,9 @@ public:
     void dropExperience(Vec3 center, float radius, int exp);
     void dropHealing(Vec3 center, float radius);
     void dropRandomSupply(Vec3 center, float radius);
+    /// Runs the whole game at `speed` for `duration` seconds of game time, then at normal speed again. Started
+    /// here by a dying boss, so that it outlives the boss's object.
+    Routine SlowMotion(float speed, float duration);
 
     // ---- for the user interface ----
     void restart();

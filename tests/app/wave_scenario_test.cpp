@@ -7,8 +7,7 @@
 #include <set>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/game_setup.h"
+#include "app/content_world.h"
 #include "combat/asteroid.h"
 #include "combat/bullet.h"
 #include "combat/enemy.h"
@@ -22,19 +21,9 @@ namespace {
 
 class WaveScenarioTest : public ::testing::Test {
 protected:
-    std::unique_ptr<World> world = make_world();
+    std::unique_ptr<World> world = testing::make_content_world();
     GameManager& manager = *world->find_with_tag("GameManager")->get_component<GameManager>();
 
-    static std::unique_ptr<World> make_world() {
-        Options options;
-        options.headless = true;
-        options.log_level = "off";
-        options.content_dir = ASTRAL_SOURCE_DIR "/content";
-        std::string error;
-        std::unique_ptr<World> w = create_world(options, error);
-        EXPECT_EQ(load_game(*w, options), 0);
-        return w;
-    }
     void frame() { world->frame(1.0f / 60); }
 };
 
@@ -47,7 +36,8 @@ TEST_F(WaveScenarioTest, EveryWaveCreatesDamageableObjects) {
             const auto* wave = dynamic_cast<const RandomSpawnWave*>(entry.get());
             ASSERT_NE(wave, nullptr);
             EXPECT_TRUE(wave->object().compare_tag("Wave")) << wave->object().name();
-            EXPECT_FALSE(wave->isBoss) << wave->object().name();
+            // A boss wave closes each galaxy.
+            EXPECT_EQ(wave->isBoss, &entry == &galaxy.waves.back()) << wave->object().name();
             for (const RandomSpawnSet& set : wave->randomSpawnSets) {
                 ASSERT_FALSE(set.objects.empty()) << wave->object().name();
                 for (const Ref<GameObject>& object : set.objects) {
@@ -85,16 +75,21 @@ TEST_F(WaveScenarioTest, AGalaxyOfWavesFliesFiresAndScores) {
                 ++enemyShots;
         }
     }
-    EXPECT_GE(manager.stage(), 2) << "the first galaxy is over after 90 s";
+    // The first galaxy's waves are over after 90 s; its boss holds the schedule until it is beaten.
+    EXPECT_EQ(manager.stage(), 1);
     for (const char* kind :
-         {"EnemyFighter", "EnemyDrone", "EnemyGunship", "AsteroidSmall", "AsteroidMedium"}) {
+         {"EnemyFighter", "EnemyDrone", "EnemyGunship", "AsteroidSmall", "AsteroidMedium", "Battleship"}) {
         EXPECT_TRUE(kinds.contains(kind)) << kind;
     }
     EXPECT_TRUE(moving);
     EXPECT_GT(enemyShots, 50u);
     EXPECT_GT(manager.score(), 0);
-    EXPECT_EQ(world->log().count(LogLevel::error), 0u);
-    EXPECT_EQ(world->log().count(LogLevel::warning), 0u);
+    // With nobody at the controls the ship is lost before the boss comes, and the boss has no target to find.
+    for (const LogLine& line : world->log().lines()) {
+        if (line.level == LogLevel::info) continue;
+        EXPECT_TRUE(manager.isGameover()) << line.text;
+        EXPECT_EQ(line.text, "Can't find the game object of player.");
+    }
 }
 
 }  // namespace

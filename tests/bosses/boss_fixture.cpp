@@ -1,0 +1,7 @@
+#include "bosses/boss_fixture.h"
+
+namespace astral::testing {
+
+ASTRAL_DEFINE_COMPONENT(RecordingWeapon);
+
+}  // namespace astral::testing
