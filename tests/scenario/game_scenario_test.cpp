@@ -93,10 +93,12 @@ TEST(GameScenario, TheFirstIntroductionShowsGalaxy1) {
     HeadlessGame run(setup(1, false));
     ASSERT_TRUE(run.loaded());
     ASSERT_FALSE(manager(run).galaxies.empty());
+    ASSERT_TRUE(run.run_for(0.5));  // the menu is up
     click(run, "Canvas/Menu/StartButton");
     ASSERT_TRUE(run.run_for(1));
     EXPECT_TRUE(shown(run.world(), "Canvas/Message"));
     EXPECT_EQ(text_at(run, "Canvas/Message"), "Galaxy 1");
+    EXPECT_EQ(run.errors(), 0u);
 }
 
 struct Place {
