@@ -81,7 +81,26 @@ void Autopilot::fly(const ScreenView& view) {
         steer(plan.target);
     else if (view.ship)
         put_finger_down(ship_);
-    choose_weapon(view, plan.weapon);
+    choose_weapon(view, judge_laser(view, plan.weapon));
+}
+
+WeaponChoice Autopilot::judge_laser(const ScreenView& view, WeaponChoice wanted) {
+    if (!view.boss_bar_shown) {
+        laser_weak_ = false;  // the next boss gets its own trial
+        laser_trial_since_ = -1;
+        return wanted;
+    }
+    if (weapon_ != WeaponChoice::laser) {
+        laser_trial_since_ = -1;
+    } else if (laser_trial_since_ < 0) {
+        laser_trial_since_ = view.game_time;
+        laser_trial_fill_ = view.boss_bar_fill;
+    } else if (view.game_time - laser_trial_since_ >= kLaserTrial) {
+        laser_weak_ = laser_weak_ || laser_trial_fill_ - view.boss_bar_fill < kLaserWorth;
+        laser_trial_since_ = view.game_time;
+        laser_trial_fill_ = view.boss_bar_fill;
+    }
+    return wanted == WeaponChoice::laser && laser_weak_ ? WeaponChoice::bolt : wanted;
 }
 
 void Autopilot::steer(Vec3 target) {

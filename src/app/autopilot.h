@@ -27,6 +27,8 @@ public:
     static constexpr int kFramesBetweenTaps = 20;  ///< on the screens between games
     static constexpr float kWeaponHold = 3;        ///< seconds a chosen weapon is kept at least
     static constexpr float kLostShip = 0.4f;  ///< seconds without seeing the ship before the finger lifts
+    static constexpr float kLaserTrial = 5;   ///< seconds the laser has at a boss to show it is worth it ...
+    static constexpr float kLaserWorth = 0.05f;  ///< ... by taking this much of the boss's health bar
 
     explicit Autopilot(World& world) : world_(world), reader_(world) {}
 
@@ -41,6 +43,9 @@ private:
     void fly(const ScreenView& view);
     void steer(Vec3 target);
     void choose_weapon(const ScreenView& view, WeaponChoice weapon);
+    /// The laser at a boss, unless it has shown itself too weak (a low level) against this boss: the bar
+    /// tells.
+    WeaponChoice judge_laser(const ScreenView& view, WeaponChoice wanted);
     void put_finger_down(Vec3 ship);
     void lift_finger();
     void tap(Vec2 screen);
@@ -58,6 +63,9 @@ private:
     float weapon_since_ = 0;
     uint64_t next_tap_frame_ = 0;
     bool field_tapped_ = false;
+    bool laser_weak_ = false;       ///< against the boss in sight
+    float laser_trial_since_ = -1;  ///< game time the laser's trial began; below 0: none under way
+    float laser_trial_fill_ = 0;    ///< the boss bar then
 };
 
 }  // namespace astral

@@ -100,6 +100,8 @@ void ScreenReader::read_controls() {
     for (UiElement* element : world_.ui().elements_in_draw_order()) {
         const std::string& name = element->object().name();
         if (is_boss_bar(name)) boss_bar_shown_ = true;
+        if (auto* bar = dynamic_cast<Image*>(element); bar && name == "BossHealthBar")
+            boss_bar_fill_ = bar->fill_amount();
         PixelRect r = element->screen_rect();
         if (element->raycast_target) touch_targets_.push_back(r);
         Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
@@ -158,6 +160,7 @@ ScreenView ScreenReader::look() {
     }
     view.controls = controls_;
     view.boss_bar_shown = boss_bar_shown_;
+    view.boss_bar_fill = boss_bar_fill_;
     return view;
 }
 

@@ -55,6 +55,7 @@ struct ScreenView {
     std::vector<Sighting> sightings;      ///< everything else drawn on the field, in creation order
     std::vector<ScreenControl> controls;  ///< in drawing order
     bool boss_bar_shown = false;          ///< the boss's name and health bar are on screen
+    float boss_bar_fill = 0;              ///< how full the boss's health bar is drawn (0 to 1)
     FieldRect field;
 
     const ScreenControl* control(ScreenControl::Kind kind, const std::string& name) const;
@@ -94,6 +95,7 @@ private:
     std::vector<PixelRect> touch_targets_;  ///< every element that takes a touch
     std::vector<Ref<LineRenderer>> lines_;
     bool boss_bar_shown_ = false;
+    float boss_bar_fill_ = 0;
     uint64_t next_controls_frame_ = 0;
 };
 

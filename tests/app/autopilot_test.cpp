@@ -135,18 +135,39 @@ TEST_F(AutopilotTest, PutsAFingerDownBelowTheShipAndMovesItByTheWantedShift) {
     EXPECT_EQ(input().touch(0).phase, TouchPhase::moved) << "the ship is sent down to wait low on the screen";
 }
 
-TEST_F(AutopilotTest, TapsTheLaserButtonWhenTheBossBarShows) {
-    GameObject& canvas = *world.find("Canvas");
-    GameObject& bar = world.create_object("BossHealthBar", &canvas);
+/// Shows the boss's health bar, drawn `fill` full.
+Image& show_boss_bar(World& world, float fill) {
+    GameObject& bar = world.create_object("BossHealthBar", world.find("Canvas"));
     bar.transform().set_local_position({270, 830, 0});
-    bar.add_component<Image>().raycast_target = false;
-    bool tapped = false;
-    for (int i = 0; i < 240 && !tapped; ++i) {
+    Image& image = bar.add_component<Image>();
+    image.raycast_target = false;
+    image.set_fill_amount(fill);
+    return image;
+}
+
+TEST_F(AutopilotTest, TakesTheLaserToABossAndKeepsItWhileTheBarFalls) {
+    Image& bar = show_boss_bar(world, 1);
+    std::vector<std::string> taps;
+    for (int i = 0; i < 60 * 15; ++i) {
         pilot.before_frame();
         step(1, 1 / 60.0f);
-        tapped = world.ui().on_screen_button_down("Weapon3");
+        bar.set_fill_amount(bar.fill_amount() - 0.0005f);  // 3 % a second
+        for (const char* name : {"Weapon1", "Weapon2", "Weapon3"})
+            if (world.ui().on_screen_button_down(name)) taps.push_back(name);
     }
-    EXPECT_TRUE(tapped);
+    EXPECT_EQ(taps, std::vector<std::string>{"Weapon3"});
+}
+
+TEST_F(AutopilotTest, GoesBackToTheBoltWhenTheLaserHardlyMovesTheBossBar) {
+    show_boss_bar(world, 1);
+    std::vector<std::string> taps;
+    for (int i = 0; i < 60 * 15; ++i) {
+        pilot.before_frame();
+        step(1, 1 / 60.0f);
+        for (const char* name : {"Weapon1", "Weapon2", "Weapon3"})
+            if (world.ui().on_screen_button_down(name)) taps.push_back(name);
+    }
+    EXPECT_EQ(taps, (std::vector<std::string>{"Weapon3", "Weapon1"}));
 }
 
 }  // namespace
