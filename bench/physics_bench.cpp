@@ -1,5 +1,5 @@
-// Physics in a busy moment of play: 2,000 bullets (moving trigger spheres with bodies) and 100 enemies (boxes
-// with bodies) spread over a 20 x 40 field.
+// Physics in a busy moment of play: 2,000 bullets (moving trigger spheres with bodies) and 100 enemies (boxes with
+// bodies) spread over a 20 x 40 field.
 
 #include <benchmark/benchmark.h>
 
@@ -34,10 +34,7 @@ public:
             for (Rigidbody* b : bullets_) b->set_velocity(-b->velocity());
         }
     }
-    Vec3 random_point() {
-        return {world.random().range(-kHalfWidth, kHalfWidth), 0,
-                world.random().range(-kHalfLength, kHalfLength)};
-    }
+    Vec3 random_point() { return {world.random().range(-kHalfWidth, kHalfWidth), 0, world.random().range(-kHalfLength, kHalfLength)}; }
     Vec3 random_direction() {
         Vec2 d = world.random().inside_unit_circle();
         return Vec3{d.x, 0, d.y}.normalized();
@@ -86,8 +83,7 @@ void BM_10000Raycasts(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         hits = 0;
-        for (const auto& [origin, direction] : rays)
-            hits += physics.raycast(origin, direction, 30).has_value();
+        for (const auto& [origin, direction] : rays) hits += physics.raycast(origin, direction, 30).has_value();
         benchmark::DoNotOptimize(hits);
     }
     state.counters["hits"] = hits;

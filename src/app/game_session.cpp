@@ -29,9 +29,7 @@ std::optional<InputScript> read_script(const std::string& path, std::string& err
 GameSession::GameSession(World& world, const Options& options)
     : world_(world), fps_(options.fps), seconds_(options.seconds) {}
 
-GameSession::~GameSession() {
-    close();
-}
+GameSession::~GameSession() { close(); }
 
 std::unique_ptr<GameSession> GameSession::open(World& world, const Options& options, std::string& error) {
     auto session = std::make_unique<GameSession>(world, options);

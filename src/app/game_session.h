@@ -1,8 +1,7 @@
 #pragma once
 // What both front ends do around each frame: play the input script, record what the player did, and step the
-// world by a fixed 1/fps of real time per frame, so that a desktop session and its headless replay run the
-// same frames. The desktop front end paces these frames to the clock; the headless runner runs them back to
-// back.
+// world by a fixed 1/fps of real time per frame, so that a desktop session and its headless replay run the same
+// frames. The desktop front end paces these frames to the clock; the headless runner runs them back to back.
 
 #include <fstream>
 #include <memory>
@@ -31,8 +30,8 @@ public:
     /// Queues the input script's due lines and the autopilot's touches (after the front end queued its own
     /// input) and runs one frame.
     /// Returns false, running nothing, once the session is over: the game quit, the script reached its end,
-    /// --seconds of game time have passed, or (when `idle_ends` is set: headless) game time has stood still
-    /// for ten seconds with no scripted input left to move it on.
+    /// --seconds of game time have passed, or (when `idle_ends` is set: headless) game time has stood still for
+    /// ten seconds with no scripted input left to move it on.
     bool run_frame(bool idle_ends);
     /// Writes the end of the recording.
     void close();
