@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "app/headless_game.h"
 #include "combat/damageable.h"
@@ -87,6 +88,18 @@ TEST(GameScenario, AutopilotStartsAGameFromTheMenuByTouchAndSteers) {
     // From the origin down to the lower part of the screen, where it waits for what comes.
     EXPECT_LT(ship->transform().position().z, -6);
     EXPECT_EQ(run.errors(), 0u);
+}
+
+TEST(GameScenario, TheAutopilotPlaysTheSameGameForTheSameSeed) {
+    auto play = [](uint64_t seed) {
+        HeadlessGame run(setup(seed));
+        run.run_for(60);
+        GameObject* ship = run.world().find_with_tag("Player");
+        Vec3 at = ship ? ship->transform().position() : Vec3{};
+        return std::make_tuple(manager(run).score(), run.count(), at.x, at.z);
+    };
+    EXPECT_EQ(play(4), play(4));
+    EXPECT_NE(play(4), play(5));
 }
 
 TEST(GameScenario, TheFirstIntroductionShowsGalaxy1) {
