@@ -132,7 +132,9 @@ TEST_F(BulletTest, ATouchedColliderStopsTheBulletUnlessTheSideRuleLetsItPass) {
             std::string(c.tag) + (c.source == BulletSource::player ? " / player" : " / enemy");
         EXPECT_EQ(copies_named("Shot").empty(), c.hit) << name;
         EXPECT_EQ(copies_named("Flash").size(), c.hit ? 1u : 0u) << name;
-        if (hull) EXPECT_EQ(hull->health(), c.hit ? 93 : 100) << name;
+        if (hull) {
+            EXPECT_EQ(hull->health(), c.hit ? 93 : 100) << name;
+        }
         for (const char* leftover : {"Target", "Shot", "Flash"}) {
             for (GameObject* object : copies_named(leftover)) world.destroy(*object);
         }
