@@ -14,6 +14,7 @@
 #include "engine/ui/widgets.h"
 #include "game/game_manager.h"
 #include "presentation/popup_text.h"
+#include "support/popup_text_manager.h"
 #include "support/test_world.h"
 
 namespace astral::testing {
@@ -38,15 +39,7 @@ protected:
         camera.transform().set_rotation(Quat::euler(90, 0, 0));
         camera.add_component<Camera>();
         world.create_object("Canvas").add_component<Canvas>();
-        GameObject& popup = add_template("PopupText");
-        PopupText& text = popup.add_component<PopupText>();
-        text.UIText = popup.add_component<Text>();
-        Animator& animator = popup.add_component<Animator>();
-        animator.clip_length = 0.5f;
-        text.animator = animator;
-        GameObject& object = world.create_object("PopupTextManager");
-        object.set_tag("PopupTextManager");
-        object.add_component<PopupTextManager>().popupText = text;
+        testing::add_popup_text_manager(world);
     }
     /// The texts of the popups on the canvas, in order of creation.
     std::vector<std::string> popups() const {

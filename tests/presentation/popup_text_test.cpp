@@ -4,6 +4,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/render_world.h"
+#include "support/popup_text_manager.h"
 #include "support/test_world.h"
 
 namespace astral {
@@ -13,7 +14,7 @@ class PopupTextTest : public astral::testing::WorldTest {
 protected:
     Camera& camera = make_camera();  // before the canvas, which fits itself to the camera
     GameObject& canvas = make_canvas();
-    PopupTextManager& manager = make_manager();
+    PopupTextManager& manager = testing::add_popup_text_manager(world);
 
     Camera& make_camera() {
         // A tall phone screen: the view sits 240 pixels up and the canvas is scaled by 2.
@@ -30,20 +31,6 @@ protected:
         GameObject& object = world.create_object("Canvas");
         object.add_component<Canvas>();
         return object;
-    }
-    PopupTextManager& make_manager() {
-        GameObject& popup = world.create_template("PopupText");
-        PopupText& text = popup.add_component<PopupText>();
-        text.UIText = popup.add_component<Text>();
-        Animator& animator = popup.add_component<Animator>();
-        animator.clip_length = 0.5f;
-        text.animator = animator;
-
-        GameObject& object = world.create_object("PopupTextManager");
-        object.set_tag("PopupTextManager");
-        PopupTextManager& m = object.add_component<PopupTextManager>();
-        m.popupText = text;
-        return m;
     }
     std::vector<PopupText*> popups() const { return canvas.get_components_in_children<PopupText>(); }
 };
