@@ -16,6 +16,7 @@
 #include "engine/ui/widgets.h"
 #include "game/game_manager.h"
 #include "game/wave.h"
+#include "player/player_controller.h"
 #include "player/weapon.h"
 
 namespace astral {
@@ -38,10 +39,16 @@ protected:
         run(0.1f);
         manager.restart();
         run(0.1f);
-        for (Weapon* weapon : manager.currentPlayer()->get_components_in_children<Weapon>()) {
+        GameObject& ship = *manager.currentPlayer();
+        for (Weapon* weapon : ship.get_components_in_children<Weapon>()) {
             weapon->fireCooldown = 1e6f;
             weapon->NextFire = 1e6f;
         }
+        // A ship that outlasts every wave, whatever the content's balance, so that the bosses keep their
+        // target.
+        PlayerController& player = *ship.get_component<PlayerController>();
+        player.maxHealth = 1000000;
+        player.applyHealing(player.maxHealth);
     }
     void run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) frame();
