@@ -1,9 +1,9 @@
 #pragma once
 // A house advertisement on screen: a full-screen panel on a canvas of its own, over the rest of the
 // interface. An interstitial's close button appears after `close_delay`; a rewarded video counts down
-// `reward_delay`
-// ("Reward in 5 …"), then earns its reward and shows its close button, and skipping it before gives no
-// reward. The panel counts real seconds, so it runs on while the game is paused; it pauses nothing itself.
+// `reward_delay` ("Reward in 5 …"), then earns its reward and shows its close button, and skipping it
+// before gives no reward. The panel counts real seconds, so it runs on while the game is paused; it pauses
+// nothing itself.
 
 #include <functional>
 #include <string>

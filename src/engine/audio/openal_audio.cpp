@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/timed_audio.h"
 #include "engine/core/log.h"
 
 namespace astral {
@@ -95,7 +96,8 @@ public:
         if (it == voices_.end()) return false;
         bind();
         const Voice& v = it->second;
-        return (v.source && playing(v.source)) || std::any_of(v.one_shots.begin(), v.one_shots.end(), playing);
+        return (v.source && playing(v.source)) ||
+               std::any_of(v.one_shots.begin(), v.one_shots.end(), playing);
     }
     void set_volume(VoiceId voice, float volume) override {
         Voice* v = find(voice);
@@ -118,11 +120,12 @@ public:
 private:
     struct Uploaded {
         ALuint buffer = 0;
-        const float* samples = nullptr;  ///< what was uploaded, to tell a clip from a later one at its address
+        const float* samples =
+            nullptr;  ///< what was uploaded, to tell a clip from a later one at its address
         size_t count = 0;
     };
     struct Voice {
-        ALuint source = 0;               ///< 0 when OpenAL had no source left
+        ALuint source = 0;              ///< 0 when OpenAL had no source left
         std::vector<ALuint> one_shots;  ///< in the order started
     };
 
@@ -163,8 +166,8 @@ private:
         alSourcePlay(source);
     }
 
-    /// The clip's buffer, uploaded on first use as 16-bit samples; 0 for a clip without samples. A different clip
-    /// made later at the address of a gone one gets a buffer of its own.
+    /// The clip's buffer, uploaded on first use as 16-bit samples; 0 for a clip without samples. A different
+    /// clip made later at the address of a gone one gets a buffer of its own.
     ALuint buffer_for(const AudioClip& clip) {
         if (clip.samples.empty() || clip.sample_rate <= 0) return 0;
         auto it = buffers_.find(&clip);
@@ -252,7 +255,7 @@ private:
     std::unordered_map<VoiceId, Voice> voices_;
     std::unordered_map<const AudioClip*, Uploaded> buffers_;
     std::vector<ALuint> retired_;  ///< buffers of clips that are gone, deleted with the backend
-    std::vector<ALuint> spare_;  ///< one-shot sources that are free
+    std::vector<ALuint> spare_;    ///< one-shot sources that are free
     int one_shot_sources_ = 0;
     VoiceId next_id_ = 1;
     bool warned_no_source_ = false;
@@ -265,13 +268,14 @@ std::unique_ptr<AudioSystem> silent_instead(Log& log, const std::string& why) {
     return make_silent_audio();
 }
 
-std::unique_ptr<AudioSystem> open_on(ALCdevice* device, const ALCint* attributes, Log& log, Loopback loopback) {
+std::unique_ptr<AudioSystem> open_on(ALCdevice* device, const ALCint* attributes, Log& log,
+                                     Loopback loopback) {
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
         alcCloseDevice(device);
         return silent_instead(log, "OpenAL could not start on the sound device");
     }
-    return std::make_unique<OpenalAudio>(device, context, log, loopback);
+    return with_world_timing(std::make_unique<OpenalAudio>(device, context, log, loopback));
 }
 
 }  // namespace
@@ -287,15 +291,20 @@ std::unique_ptr<AudioSystem> make_openal_loopback_audio(Log& log, int sample_rat
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         return silent_instead(log, "OpenAL cannot render into memory");
     }
-    auto open_loopback =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto open_loopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     Loopback loopback{
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT")),
         std::max(sample_rate, 1)};
     ALCdevice* device = open_loopback && loopback.render ? open_loopback(nullptr) : nullptr;
     if (!device) return silent_instead(log, "OpenAL cannot render into memory");
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, loopback.sample_rate, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_MONO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 loopback.sample_rate,
+                                 0};
     return open_on(device, attributes, log, loopback);
 }
 

@@ -8,11 +8,11 @@
 
 namespace astral {
 
-ASTRAL_DEFINE_COMPONENT(ParticleSystem, ASTRAL_FIELD(play_on_awake), ASTRAL_FIELD(looping), ASTRAL_FIELD(duration),
-                        ASTRAL_FIELD(emission_rate), ASTRAL_FIELD(burst), ASTRAL_FIELD(max_particles),
-                        ASTRAL_FIELD(lifetime), ASTRAL_FIELD(speed), ASTRAL_FIELD(spread), ASTRAL_FIELD(radius),
-                        ASTRAL_FIELD(start_size), ASTRAL_FIELD(end_size), ASTRAL_FIELD(end_color),
-                        ASTRAL_FIELD(world_space));
+ASTRAL_DEFINE_COMPONENT(ParticleSystem, ASTRAL_FIELD(play_on_awake), ASTRAL_FIELD(looping),
+                        ASTRAL_FIELD(duration), ASTRAL_FIELD(emission_rate), ASTRAL_FIELD(burst),
+                        ASTRAL_FIELD(max_particles), ASTRAL_FIELD(lifetime), ASTRAL_FIELD(speed),
+                        ASTRAL_FIELD(spread), ASTRAL_FIELD(radius), ASTRAL_FIELD(start_size),
+                        ASTRAL_FIELD(end_size), ASTRAL_FIELD(end_color), ASTRAL_FIELD(world_space));
 
 void ParticleSystem::awake() {
     Renderer::awake();
@@ -25,11 +25,16 @@ void ParticleSystem::play() {
     elapsed_ = 0;
     emit_debt_ = 0;
     emit(burst);
+    remember_placement();
 }
 
-void ParticleSystem::stop() { playing_ = false; }
+void ParticleSystem::stop() {
+    playing_ = false;
+}
 
-void ParticleSystem::clear() { particles_.clear(); }
+void ParticleSystem::clear() {
+    particles_.clear();
+}
 
 void ParticleSystem::emit(int count) {
     Random& random = world().random();
@@ -52,8 +57,24 @@ void ParticleSystem::emit(int count) {
     }
 }
 
+void ParticleSystem::remember_placement() {
+    last_position_ = transform().position();
+    last_rotation_ = transform().rotation();
+}
+
+void ParticleSystem::follow_object() {
+    Vec3 position = transform().position();
+    Quat turn = transform().rotation() * last_rotation_.inverse();
+    for (Particle& p : particles_) {
+        p.position = position + turn * (p.position - last_position_);
+        p.velocity = turn * p.velocity;
+    }
+}
+
 void ParticleSystem::update() {
     float dt = world().delta_time();
+    if (!world_space) follow_object();
+    remember_placement();
     for (Particle& p : particles_) {
         p.age += dt;
         p.position += p.velocity * dt;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/math/quat.h"
+#include "engine/math/vec.h"
 #include "engine/render/renderer.h"
 
 namespace astral {
@@ -13,18 +15,19 @@ class ParticleSystem : public Renderer {
 public:
     bool play_on_awake = true;
     bool looping = true;
-    float duration = 1.0f;       ///< emission time of one non-looping cycle, seconds
-    float emission_rate = 10.0f; ///< particles per second while emitting
-    int burst = 0;               ///< particles emitted at once when playing starts
+    float duration = 1.0f;        ///< emission time of one non-looping cycle, seconds
+    float emission_rate = 10.0f;  ///< particles per second while emitting
+    int burst = 0;                ///< particles emitted at once when playing starts
     int max_particles = 200;
-    float lifetime = 1.0f;       ///< seconds
-    float speed = 1.0f;          ///< units per second, in a random direction within the spread
-    float spread = 180.0f;       ///< cone half-angle in degrees about the object's forward; 180 = all around
-    float radius = 0.0f;         ///< emission sphere radius
+    float lifetime = 1.0f;  ///< seconds
+    float speed = 1.0f;     ///< units per second, in a random direction within the spread
+    float spread = 180.0f;  ///< cone half-angle in degrees about the object's forward; 180 = all around
+    float radius = 0.0f;    ///< emission sphere radius
     float start_size = 0.3f;
     float end_size = 0.0f;
-    Color end_color{1, 1, 1, 0}; ///< colour at the end of life; the start colour is the material's
-    bool world_space = true;     ///< particles stay where they were emitted when the object moves
+    Color end_color{1, 1, 1, 0};  ///< colour at the end of life; the start colour is the material's
+    bool world_space = true;      ///< particles stay where they were emitted when the object moves; if false,
+                                  ///< they move and turn with the object
 
     struct Particle {
         Vec3 position;
@@ -49,10 +52,15 @@ protected:
 
 private:
     void emit(int count);
+    /// Carries the live particles along with the object's move and turn since the last frame.
+    void follow_object();
+    void remember_placement();
     std::vector<Particle> particles_;
     bool playing_ = false;
     float elapsed_ = 0;
     float emit_debt_ = 0;
+    Vec3 last_position_;
+    Quat last_rotation_ = Quat::identity();
 };
 
 }  // namespace astral
