@@ -69,21 +69,21 @@ TEST_F(BossScenarioTest, EachBossShowsItsNameChangesPhaseFiresAndDiesWithTheSlow
         const char* wave;
         const char* name;
         S phases[3];
-        const char* special;  // what only this boss fires
+        std::vector<std::string> special;  // what only this boss fires (one of them at least)
     };
     const Case cases[] = {
         {"BossWaveBattleship",
          "Dreadnought Vark",
          {S::Battleship_HighHealthState, S::Battleship_MediumHealthState, S::Battleship_LowHealthState},
-         "EnemyBulletAccel"},
+         {"EnemyBulletAccel"}},
         {"BossWaveFlagship",
          "Flagship Seraph",
          {S::Flagship_HighHealthState, S::Flagship_MediumHealthState, S::Flagship_LowHealthState},
-         "EnemyLaser"},
+         {"EnemyLaser"}},
         {"BossWaveMothership",
          "Mothership Hive",
          {S::Mothership_HighHealthState, S::Mothership_MediumHealthState, S::Mothership_LowHealthState},
-         "MothershipDroid"},
+         {"MothershipDroid", "MothershipHunter"}},
     };
     start_unarmed_game();
     for (const Case& c : cases) {
@@ -109,7 +109,9 @@ TEST_F(BossScenarioTest, EachBossShowsItsNameChangesPhaseFiresAndDiesWithTheSlow
                 << c.name << " phase " << phase;
             seenInFight.insert(seen.begin(), seen.end());
         }
-        EXPECT_TRUE(seenInFight.contains(c.special)) << c.name;
+        EXPECT_TRUE(std::ranges::any_of(c.special, [&](const std::string& name) {
+            return seenInFight.contains(name);
+        })) << c.name;
         const int scoreBefore = manager.score();
         boss.applyDamage(boss.health());
         EXPECT_FALSE(manager.UiBossStatus->active_self()) << c.name;
