@@ -61,7 +61,8 @@ bool GameSession::run_frame(bool idle_ends) {
     }
     if (recorder_) recorder_->before_frame();
     world_.frame(1.0f / static_cast<float>(fps_));
-    bool idle = world_.time_scale() == 0 && (!script_ || script_->finished());
+    bool idle = world_.time_scale() == 0 &&
+                (!script_ || script_->waits_for_game_time(world_.time_precise(), world_.frame_count()));
     frozen_frames_ = idle ? frozen_frames_ + 1 : 0;
     return true;
 }

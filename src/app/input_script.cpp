@@ -40,15 +40,15 @@ std::string_view strip_comment(std::string_view text) {
     return text;
 }
 
-struct ActionSpec {
+struct ActionSyntax {
     Action action;
     Kind kind;
     const char* arguments;  ///< for messages; also tells how many words follow
     size_t min_args, max_args;
 };
 
-const std::map<std::string_view, ActionSpec>& actions() {
-    static const std::map<std::string_view, ActionSpec> table = {
+const std::map<std::string_view, ActionSyntax>& actions() {
+    static const std::map<std::string_view, ActionSyntax> table = {
         {"press", {Action::input, Kind::press, "NAME", 1, 1}},
         {"release", {Action::input, Kind::release, "NAME", 1, 1}},
         {"tap", {Action::tap, Kind::press, "NAME", 1, 1}},
@@ -67,13 +67,13 @@ const std::map<std::string_view, ActionSpec>& actions() {
 }
 
 /// Fills `line` from the words after the action; returns an error text or an empty string.
-std::string read_arguments(const ActionSpec& spec, const std::vector<std::string_view>& args, ScriptLine& line) {
+std::string read_arguments(const ActionSyntax& syntax, const std::vector<std::string_view>& args, ScriptLine& line) {
     InputEvent& e = line.event;
-    e.kind = spec.kind;
-    switch (spec.action) {
+    e.kind = syntax.kind;
+    switch (syntax.action) {
         case Action::tap:
         case Action::click:
-            (spec.action == Action::tap ? e.name : line.path) = std::string(args[0]);
+            (syntax.action == Action::tap ? e.name : line.path) = std::string(args[0]);
             return {};
         case Action::wait_frames:
             return read_number(args[0], line.count) && line.count > 0 ? "" : "wait-frames takes a positive whole number";
@@ -87,7 +87,7 @@ std::string read_arguments(const ActionSpec& spec, const std::vector<std::string
         case Action::input:
             break;
     }
-    switch (spec.kind) {
+    switch (syntax.kind) {
         case Kind::press:
         case Kind::release:
             e.name = std::string(args[0]);
@@ -131,13 +131,13 @@ std::optional<ScriptLine> parse_line(std::string_view raw, int number, std::vect
     words = split_words(strip_comment(raw));
     auto it = actions().find(words[1]);
     if (it == actions().end()) return fail("unknown action '" + std::string(words[1]) + "'");
-    const ActionSpec& spec = it->second;
+    const ActionSyntax& syntax = it->second;
     std::vector<std::string_view> args(words.begin() + 2, words.end());
-    line.action = spec.action;
-    if (args.size() < spec.min_args || args.size() > spec.max_args) {
-        return fail(std::string(words[1]) + " takes " + (*spec.arguments ? spec.arguments : "nothing more"));
+    line.action = syntax.action;
+    if (args.size() < syntax.min_args || args.size() > syntax.max_args) {
+        return fail(std::string(words[1]) + " takes " + (*syntax.arguments ? syntax.arguments : "nothing more"));
     }
-    if (std::string message = read_arguments(spec, args, line); !message.empty()) return fail(message);
+    if (std::string message = read_arguments(syntax, args, line); !message.empty()) return fail(message);
     return line;
 }
 

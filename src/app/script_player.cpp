@@ -24,6 +24,12 @@ void ScriptPlayer::before_frame(World& world) {
     }
 }
 
+bool ScriptPlayer::waits_for_game_time(double now, uint64_t frame) const {
+    if (finished()) return true;
+    if (!pending_releases_.empty() || frame < resume_boundary_) return false;
+    return next_ < script_.lines.size() && script_.lines[next_].time > now;
+}
+
 void ScriptPlayer::play(World& world, const ScriptLine& line) {
     switch (line.action) {
         case ScriptLine::Action::input:

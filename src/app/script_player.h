@@ -26,6 +26,9 @@ public:
     bool ended() const { return ended_; }
     /// Every line has been played (or the script ended).
     bool finished() const { return ended_ || (next_ == script_.lines.size() && pending_releases_.empty()); }
+    /// Nothing more can play while game time stands still at `now`: every line is played, or the next one is due
+    /// at a later game time with no frame wait or tap release pending.
+    bool waits_for_game_time(double now, uint64_t frame) const;
 
 private:
     void play(World& world, const ScriptLine& line);

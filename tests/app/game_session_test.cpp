@@ -246,6 +246,16 @@ TEST(GameSessionTest, ARecordedSessionReplaysHeadlessToTheSameSummary) {
     EXPECT_NE(format_summary(played).find("objects.Letter: 5"), std::string::npos) << "Vegap";
 }
 
+TEST(GameSessionTest, AHeadlessRunPausedBeforeItsLastLinesEndsAfterTenStillSeconds) {
+    Options options;
+    options.input_file = temp_path("paused.txt");
+    // The line at 5 s can never play: game time stands still from 1 s on.
+    write_file(options.input_file, "1 click Canvas/Hud/PauseButton\n5 tap Fire1\n");
+    std::string summary = format_summary(run_headless(options));
+    // 60 frames up to the pause, then ten seconds of frames standing still.
+    EXPECT_NE(summary.find("frames: 660"), std::string::npos) << summary;
+}
+
 TEST(GameSessionTest, AScriptWithMistakesIsRefusedWithItsLines) {
     Options options;
     options.input_file = temp_path("bad.txt");
