@@ -21,7 +21,6 @@ class Idle : public Component {
 };
 ASTRAL_DEFINE_COMPONENT(Idle);
 
-
 void BM_FrameWith5000Updates(benchmark::State& state) {
     World world;
     world.log().set_stream(nullptr);

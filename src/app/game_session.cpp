@@ -38,6 +38,7 @@ std::unique_ptr<GameSession> GameSession::open(World& world, const Options& opti
         if (!script) return nullptr;
         session->script_ = std::make_unique<ScriptPlayer>(std::move(*script));
     }
+    if (options.autopilot) session->autopilot_ = std::make_unique<Autopilot>(world);
     if (!options.record_file.empty()) {
         session->record_file_.open(options.record_file, std::ios::binary | std::ios::trunc);
         if (!session->record_file_) {
@@ -59,6 +60,7 @@ bool GameSession::run_frame(bool idle_ends) {
         script_->before_frame(world_);
         if (script_->ended()) return false;
     }
+    if (autopilot_) autopilot_->before_frame();
     if (recorder_) recorder_->before_frame();
     world_.frame(1.0f / static_cast<float>(fps_));
     bool idle = world_.time_scale() == 0 &&

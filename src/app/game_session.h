@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/autopilot.h"
 #include "app/command_line.h"
 #include "app/input_recorder.h"
 #include "app/script_player.h"
@@ -26,7 +27,8 @@ public:
 
     /// Game frames per real second.
     int fps() const { return fps_; }
-    /// Queues the input script's due lines (after the front end queued its own input) and runs one frame.
+    /// Queues the input script's due lines and the autopilot's touches (after the front end queued its own
+    /// input) and runs one frame.
     /// Returns false, running nothing, once the session is over: the game quit, the script reached its end,
     /// --seconds of game time have passed, or (when `idle_ends` is set: headless) game time has stood still for
     /// ten seconds with no scripted input left to move it on.
@@ -41,6 +43,7 @@ private:
     int fps_;
     double seconds_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<Autopilot> autopilot_;
     std::ofstream record_file_;
     std::unique_ptr<InputRecorder> recorder_;
     int frozen_frames_ = 0;

@@ -103,6 +103,7 @@ Vec3 PlayerController::touchSteering() {
     const Input& input = world().input();
     if (input.touch_count() < 1) return {};
     const Touch& touch = input.touch(0);
+    if (touch.phase == TouchPhase::began) _offsetTouchId.reset();
     for (const UiElement* element : world().ui().raycast_all(touch.position)) {
         if (element->get_component<OnScreenButton>()) return {};
     }
@@ -112,8 +113,12 @@ Vec3 PlayerController::touchSteering() {
     Vec3 ship = transform().position();
     if (touch.phase == TouchPhase::began) {
         ControlOffset = Vec3{finger.x, 0, finger.z} - ship;
+        _offsetTouchId = touch.id;
         return {};
     }
+    // The offset belongs to the finger it was taken from: a finger that began on a button (and slid off it),
+    // or one that became the first touch when another lifted, does not steer with another finger's offset.
+    if (touch.id != _offsetTouchId) return {};
     return {finger.x - (ship.x + ControlOffset.x), 0, finger.z - (ship.z + ControlOffset.z)};
 }
 

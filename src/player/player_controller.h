@@ -3,6 +3,8 @@
 // lives the bars show, experience turned into weapon levels or health, and the death with its experience
 // penalty, the respawn and the blinking immune period.
 
+#include <optional>
+
 #include "combat/damageable.h"
 #include "engine/math/vec.h"
 #include "player/player_weapons.h"
@@ -76,6 +78,7 @@ private:
     Ref<WeaponBar> weaponCircle;
     Ref<PlayerWeapon> _currentWeapon;
     Vec3 ControlOffset{};
+    std::optional<int> _offsetTouchId;  ///< the touch whose start gave ControlOffset
     int _remainingLife = 0;
     bool _isImmune = false;
 };

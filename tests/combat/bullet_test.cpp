@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/combat_fixture.h"
+#include "combat/enemy_fixture.h"
 #include "engine/render/line_renderer.h"
 
 namespace astral {
@@ -99,6 +99,45 @@ TEST_F(BulletTest, DestroyPlaysTheExplosionsAndRemovesTheBullet) {
     EXPECT_EQ(copies_named("Flash")[0]->transform().position(), copy.transform().position());
     step();
     EXPECT_TRUE(copies_named("Shot").empty());
+}
+
+TEST_F(BulletTest, ATouchedColliderStopsTheBulletUnlessTheSideRuleLetsItPass) {
+    struct Case {
+        const char* tag;
+        BulletSource source;
+        bool damageable;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"Untagged", BulletSource::player, false, true},  // any collider stops a bullet, damageable or not
+        {"Enemy", BulletSource::player, true, true},     {"Enemy", BulletSource::enemy, true, false},
+        {"Player", BulletSource::enemy, true, true},     {"Player", BulletSource::player, true, false},
+        {"Asteroid", BulletSource::enemy, true, true},   {"Powerup", BulletSource::player, false, false},
+        {"Bullet", BulletSource::enemy, false, false},   {"Boundary", BulletSource::player, false, false},
+    };
+    settings.explosions = {add_template("Flash")};
+    settings.damage = 7;
+    for (const Case& c : cases) {
+        GameObject& target = world.create_object("Target");
+        target.set_tag(c.tag);
+        target.transform().set_position({0.2f, 0, 0});
+        target.add_component<BoxCollider>();
+        testing::Hull* hull = c.damageable ? &target.add_component<testing::Hull>() : nullptr;
+        if (hull) hull->maxHealth = 100;
+        step();
+        settings.bulletSource = c.source;
+        fire_east();
+        step(2);
+        const std::string name =
+            std::string(c.tag) + (c.source == BulletSource::player ? " / player" : " / enemy");
+        EXPECT_EQ(copies_named("Shot").empty(), c.hit) << name;
+        EXPECT_EQ(copies_named("Flash").size(), c.hit ? 1u : 0u) << name;
+        if (hull) EXPECT_EQ(hull->health(), c.hit ? 93 : 100) << name;
+        for (const std::string& leftover : {"Target", "Shot", "Flash"}) {
+            for (GameObject* object : copies_named(leftover)) world.destroy(*object);
+        }
+        step();
+    }
 }
 
 }  // namespace

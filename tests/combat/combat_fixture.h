@@ -1,6 +1,6 @@
 #pragma once
-// A test world with the pieces the combat tests share: a GameManager, templates, and ways to find the copies
-// that weapons and drops create.
+// A test world with the pieces the combat tests share: a GameManager, a popup manager with its canvas and a
+// top-down camera, templates, and ways to find the copies that weapons and drops create.
 
 #include <string>
 #include <vector>
@@ -8,8 +8,12 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/widgets.h"
 #include "game/game_manager.h"
+#include "presentation/popup_text.h"
 #include "support/test_world.h"
 
 namespace astral::testing {
@@ -24,6 +28,33 @@ protected:
         GameManager& manager = object.add_component<GameManager>();
         manager.set_enabled(running);
         return manager;
+    }
+
+    /// The main camera 20 units above the play plane looking straight down, the canvas and the popup manager.
+    void add_popup_manager() {
+        GameObject& camera = world.create_object("Main Camera");
+        camera.set_tag("MainCamera");
+        camera.transform().set_position({0, 20, 0});
+        camera.transform().set_rotation(Quat::euler(90, 0, 0));
+        camera.add_component<Camera>();
+        world.create_object("Canvas").add_component<Canvas>();
+        GameObject& popup = add_template("PopupText");
+        PopupText& text = popup.add_component<PopupText>();
+        text.UIText = popup.add_component<Text>();
+        Animator& animator = popup.add_component<Animator>();
+        animator.clip_length = 0.5f;
+        text.animator = animator;
+        GameObject& object = world.create_object("PopupTextManager");
+        object.set_tag("PopupTextManager");
+        object.add_component<PopupTextManager>().popupText = text;
+    }
+    /// The texts of the popups on the canvas, in order of creation.
+    std::vector<std::string> popups() const {
+        std::vector<std::string> out;
+        for (PopupText* popup : world.find("Canvas")->get_components_in_children<PopupText>()) {
+            out.push_back(popup->UIText->text);
+        }
+        return out;
     }
 
     GameObject& add_template(const std::string& name, const std::string& tag = "Untagged") {

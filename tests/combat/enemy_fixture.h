@@ -1,6 +1,6 @@
 #pragma once
-// A play field for enemies and asteroids: a GameManager for the score, a popup manager with its canvas and
-// camera, a stand-in for the player's ship, and enemy ships built in code.
+// A play field for enemies and asteroids: a GameManager for the score, a stand-in for the player's ship, and
+// enemy ships built in code.
 
 #include <string>
 #include <vector>
@@ -8,10 +8,6 @@
 #include "combat/combat_fixture.h"
 #include "combat/damageable.h"
 #include "combat/enemy_weapon.h"
-#include "engine/render/camera.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/widgets.h"
-#include "presentation/popup_text.h"
 
 namespace astral::testing {
 
@@ -23,32 +19,6 @@ class Hull : public Damageable {
 class EnemyTest : public CombatTest {
 protected:
     GameManager& manager = add_game_manager();
-
-    void add_popup_manager() {
-        GameObject& camera = world.create_object("Main Camera");
-        camera.set_tag("MainCamera");
-        camera.transform().set_position({0, 20, 0});
-        camera.transform().set_rotation(Quat::euler(90, 0, 0));
-        camera.add_component<Camera>();
-        world.create_object("Canvas").add_component<Canvas>();
-        GameObject& popup = add_template("PopupText");
-        PopupText& text = popup.add_component<PopupText>();
-        text.UIText = popup.add_component<Text>();
-        Animator& animator = popup.add_component<Animator>();
-        animator.clip_length = 0.5f;
-        text.animator = animator;
-        GameObject& object = world.create_object("PopupTextManager");
-        object.set_tag("PopupTextManager");
-        object.add_component<PopupTextManager>().popupText = text;
-    }
-    /// The texts of the popups on the canvas, in order of creation.
-    std::vector<std::string> popups() const {
-        std::vector<std::string> out;
-        for (PopupText* popup : world.find("Canvas")->get_components_in_children<PopupText>()) {
-            out.push_back(popup->UIText->text);
-        }
-        return out;
-    }
 
     /// An object with a body and a trigger sphere of radius 0.5 on the play plane.
     GameObject& add_body(const std::string& name, const std::string& tag, Vec3 position) {

@@ -48,8 +48,8 @@ TEST_F(PowerupTest, TheShipPullsWithinFiveUnitsFasterTheCloserItIs) {
     const Case cases[] = {
         {{3, 0, 4}, {-3.6f, 0, -4.8f}},  // exactly 5 away: pulled at 30 / 5
         {{0, 0, 1}, {0, 0, -30}},
-        {{0, 0.5f, 0}, {0, -60, 0}},      // distance is measured in 3D
-        {{3, 0, 4.01f}, {0, 0, -2}},      // just beyond the range: falls
+        {{0, 0.5f, 0}, {0, -60, 0}},  // distance is measured in 3D
+        {{3, 0, 4.01f}, {0, 0, -2}},  // just beyond the range: falls
     };
     for (const Case& c : cases) {
         Rigidbody& body = drop_at(c.position);
@@ -108,8 +108,52 @@ TEST_F(PowerupTest, EachCrystalAppliesItsEffectEvenWithoutAPopupManager) {
     EXPECT_EQ(ship.currentWeapon()->experience, 50);
 
     size_t reports = 0;
-    for (const LogLine& line : world_log().lines()) reports += line.text == "Can't find the PopupTextManager." ? 1 : 0;
+    for (const LogLine& line : world_log().lines())
+        reports += line.text == "Can't find the PopupTextManager." ? 1 : 0;
     EXPECT_EQ(reports, 4u);
+}
+
+TEST_F(PowerupTest, ACollectedCrystalShowsItsOwnValue) {
+    add_hud();
+    add_popup_manager();
+    HealCrystal& heal = add_crystal_template<HealCrystal>("Heal");
+    heal.healing = 30;
+    ArmorCrystal& armor = add_crystal_template<ArmorCrystal>("Armor");
+    armor.armor = 20;
+    LifeCrystal& life = add_crystal_template<LifeCrystal>("Life");
+    life.life = 1;
+    struct Case {
+        Powerup* original;
+        const char* text;
+    };
+    // The heal comes at full health: it gains nothing and still shows its whole value.
+    const Case cases[] = {
+        {&crystal, "+50 EXP"}, {&heal, "+30 HP"}, {&armor, "+20 MAX HP"}, {&life, "+1 LIFE"}};
+    PlayerController& ship = spawn_ship();
+    for (const Case& c : cases) {
+        world.instantiate(c.original->object(), ship.transform().position(), Quat::identity());
+        step(2);
+        ASSERT_FALSE(popups().empty()) << c.text;
+        EXPECT_EQ(popups().back(), c.text);
+        EXPECT_TRUE(copies_named(c.original->object().name()).empty()) << c.text << ": collected and removed";
+    }
+    EXPECT_EQ(popups().size(), 4u);
+    EXPECT_EQ(ship.currentWeapon()->experience, 50);
+    EXPECT_EQ(ship.health(), 120);
+    EXPECT_EQ(ship.maxHealth, 120);
+    EXPECT_EQ(ship.remainingLife(), 3);
+}
+
+TEST_F(PowerupTest, TwoContactsWithTheShipInOneStepCollectOnce) {
+    add_popup_manager();
+    shipTemplate.add_component<SphereCollider>().radius =
+        1.5f;  // the crystal touches both of the ship's colliders
+    PlayerController& ship = spawn_ship();
+    world.instantiate(crystal.object(), {0.5f, 0, 0}, Quat::identity());
+    step(2);
+    EXPECT_EQ(ship.currentWeapon()->experience, 50);
+    EXPECT_EQ(popups(), std::vector<std::string>{"+50 EXP"});
+    EXPECT_TRUE(copies_named("Crystal").empty());
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "combat/powerup.h"
+#include "engine/render/render_world.h"
 #include "player/ship_fixture.h"
 
 namespace astral {
@@ -28,7 +30,8 @@ protected:
     }
     int dropped_experience() {
         int total = 0;
-        for (GameObject* drop : world.find_all_with_tag("Powerup")) total += drop->get_component<ExpCrystal>()->experience;
+        for (GameObject* drop : world.find_all_with_tag("Powerup"))
+            total += drop->get_component<ExpCrystal>()->experience;
         return total;
     }
     void kill(PlayerController& ship) { ship.applyDamage(ship.health()); }
@@ -43,7 +46,8 @@ TEST_F(PlayerControllerTest, SetUpFillsTheBarsAndSelectsTheBolt) {
     EXPECT_EQ(text("Lives").text, "2");
     EXPECT_EQ(text("WeaponLevel").text, "1");
     EXPECT_EQ(ship.currentWeapon(), ship.weapons.Bolt.get());
-    EXPECT_EQ(ship.weapons.Bolt->object().transform().parent(), &ship.transform()) << "the copy's own weapons";
+    EXPECT_EQ(ship.weapons.Bolt->object().transform().parent(), &ship.transform())
+        << "the copy's own weapons";
 }
 
 TEST_F(PlayerControllerTest, MissingBarsAreReportedAndTheShipWorksOn) {
@@ -65,7 +69,8 @@ TEST_F(PlayerControllerTest, AxesAreScaledToUnitLength) {
         Vec3 velocity;
     };
     const float diagonal = 10 / std::sqrt(2.0f);
-    const Case cases[] = {{1, 1, {diagonal, 0, diagonal}}, {0.5f, 0, {5, 0, 0}}, {0, -1, {0, 0, -10}}, {0, 0, {}}};
+    const Case cases[] = {
+        {1, 1, {diagonal, 0, diagonal}}, {0.5f, 0, {5, 0, 0}}, {0, -1, {0, 0, -10}}, {0, 0, {}}};
     PlayerController& ship = spawn_ship();
     for (const Case& c : cases) {
         input().set_axis("Horizontal", c.h);
@@ -226,7 +231,8 @@ TEST_F(PlayerControllerTest, WithoutAGameManagerTheDeathIsReportedAndTheShipStil
     ship.weapons.Bolt->experience = 50;
     kill(ship);
     size_t reports = 0;
-    for (const LogLine& line : world_log().lines()) reports += line.text == "Can't find the GameManager." ? 1 : 0;
+    for (const LogLine& line : world_log().lines())
+        reports += line.text == "Can't find the GameManager." ? 1 : 0;
     EXPECT_EQ(reports, 2u) << "once for the drop, once for the death";
     run_for(1.1f);
     EXPECT_EQ(ship.transform().position(), Vec3::zero());
@@ -297,6 +303,157 @@ TEST_F(PlayerControllerTest, ASwitchedWeaponWaitsForTheGlobalCooldown) {
     input().press("Weapon2");
     step();
     EXPECT_EQ(ship.weapons.Sphere->NextFire, nextFire) << "reselecting the current weapon sets no cooldown";
+}
+
+TEST_F(PlayerControllerTest, TheDeathShowsTheShareOfExperienceLost) {
+    add_loot_manager();
+    add_popup_manager();
+    struct Case {
+        float proportion;
+        const char* text;
+    };
+    for (const Case c : {Case{0.3f, "LOSE 30% EXP"}, Case{0.125f, "LOSE 12.5% EXP"}}) {
+        shipSettings.proportionExpDrop = c.proportion;
+        PlayerController& ship = spawn_ship();
+        ship.weapons.Bolt->experience = 80;
+        kill(ship);
+        ASSERT_FALSE(popups().empty());
+        EXPECT_EQ(popups().back(), c.text);
+        world.destroy(ship.object());
+        step();
+    }
+    EXPECT_FALSE(logged(LogLevel::error, "Can't find the PopupTextManager."));
+}
+
+TEST_F(PlayerControllerTest, TouchModeFiresEveryFrameWhateverTheHealth) {
+    struct Case {
+        const char* name;
+        bool touchMode;
+        bool fireHeld;
+        bool dead;
+        size_t shots;
+    };
+    const Case cases[] = {
+        {"touch, alive", true, false, false, 5},
+        {"touch, dead and parked", true, false, true, 5},
+        {"desktop, no button", false, false, false, 0},
+        {"desktop, button held", false, true, false, 5},
+        {"desktop, button held while dead", false, true, true, 0},
+    };
+    shipSettings.weapons.Bolt->bullet = add_template("BoltShot");
+    for (const Case& c : cases) {
+        GameManager& manager = add_game_manager(c.touchMode);
+        PlayerController& ship = spawn_ship();
+        if (c.dead) kill(ship);
+        if (c.fireHeld) input().press("Fire1");
+        step();
+        for (GameObject* shot : copies_named("BoltShot")) world.destroy(*shot);
+        step(5);
+        EXPECT_EQ(copies_named("BoltShot").size(), c.shots) << c.name;
+        input().release("Fire1");
+        world.destroy(manager.object());
+        world.destroy(ship.object());
+        step();
+    }
+}
+
+/// The ship in touch mode, under a camera looking straight down at the play plane.
+class TouchSteeringTest : public PlayerControllerTest {
+protected:
+    void SetUp() override {
+        PlayerControllerTest::SetUp();
+        add_game_manager(true);
+        add_popup_manager();
+    }
+    Vec2 screen_at(Vec3 point) {
+        Vec3 screen = world.render().main_camera()->world_to_screen(point);
+        return {screen.x, screen.y};
+    }
+    static void expect_near(Vec3 actual, Vec3 expected, const std::string& what) {
+        EXPECT_NEAR(distance(actual, expected), 0, 1e-3f) << what;
+    }
+};
+
+TEST_F(TouchSteeringTest, TheShipKeepsTheOffsetItHadWhenTheTouchBegan) {
+    PlayerController& ship = spawn_ship();
+    input().touch_down(0, screen_at({3, 0, 2}));
+    step();
+    expect_near(body(ship).velocity(), {}, "the first frame of a touch does not move the ship");
+    expect_near(ship.transform().position(), {}, "the first frame of a touch does not move the ship");
+
+    input().touch_move(0, screen_at({5, 0, -1}));
+    run_for(2);
+    expect_near(ship.transform().position(), {2, 0, -3}, "the finger's move, not the finger's place");
+
+    input().touch_up(0);
+    step(2);
+    input().touch_down(0, screen_at({-4, 0, 6}));
+    run_for(1);
+    expect_near(ship.transform().position(), {2, 0, -3}, "a new touch takes a new offset");
+
+    input().touch_down(1, screen_at({0, 0, -5}));
+    step();
+    input().touch_up(0);
+    step(2);
+    input().touch_move(1, screen_at({1, 0, -5}));
+    run_for(0.5f);
+    expect_near(ship.transform().position(), {2, 0, -3},
+                "a second finger does not steer with the first's offset");
+}
+
+TEST_F(TouchSteeringTest, TheSpeedGrowsWithTheDistanceUpToOneUnit) {
+    struct Case {
+        Vec3 move;
+        Vec3 velocity;
+    };
+    const Case cases[] = {
+        {{0.5f, 0, 0}, {5, 0, 0}}, {{0.3f, 0, -0.4f}, {3, 0, -4}}, {{1, 0, 0}, {10, 0, 0}},
+        {{-3, 0, 4}, {-6, 0, 8}},  {{0, 0, -2}, {0, 0, -10}},
+    };
+    PlayerController& ship = spawn_ship();
+    const Vec3 finger{1, 0, 1};
+    for (const Case& c : cases) {
+        input().touch_down(0, screen_at(finger));
+        step();
+        input().touch_move(0, screen_at(finger + c.move));
+        step();
+        std::ostringstream name;
+        name << "moved " << c.move.x << "," << c.move.z;
+        expect_near(body(ship).velocity(), c.velocity, name.str());
+        input().touch_up(0);
+        step(2);
+    }
+}
+
+TEST_F(TouchSteeringTest, AFingerOnAnOnScreenButtonNeverSteers) {
+    const Vec2 onButton = screen_at({4, 0, -6});
+    GameObject& button = world.create_object("Weapon1Button", world.find("Canvas"));
+    button.transform().set_position({onButton.x, onButton.y, 0});
+    OnScreenButton& control = button.add_component<OnScreenButton>();
+    control.button_name = "Weapon1";
+    control.size = {120, 120};
+    struct Case {
+        const char* name;
+        Vec2 from, to;
+    };
+    // In this order: the last touch slides off the button with the offset of the one before still stored.
+    const Case cases[] = {
+        {"on the button, moving on it", onButton, onButton + Vec2{20, -20}},
+        {"from the field onto the button", screen_at({-2, 0, 3}), onButton},
+        {"from the button into the field", onButton, screen_at({-1, 0, 1})},
+    };
+    PlayerController& ship = spawn_ship();
+    for (const Case& c : cases) {
+        const Vec3 before = ship.transform().position();
+        input().touch_down(0, c.from);
+        step();
+        input().touch_move(0, c.to);
+        step(5);
+        expect_near(body(ship).velocity(), {}, c.name);
+        expect_near(ship.transform().position(), before, c.name);
+        input().touch_up(0);
+        step(2);
+    }
 }
 
 }  // namespace
