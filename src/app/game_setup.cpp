@@ -82,6 +82,7 @@ int run_content_command(const Options& options) {
     ContentOptions content = content_options(options);
     if (options.check_content && !options.check_content->empty()) content.content_dir = *options.check_content;
     ContentSetup setup = [&content](World& world) {
+        world.log().set_print_level(LogLevel::warning);  // the scene's start-up notes are not the check's output
         register_engine_types(world.types());
         register_game_types(world.types());
         load_sounds(world.assets(), content.content_dir, world.log());

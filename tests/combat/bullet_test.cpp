@@ -132,8 +132,10 @@ TEST_F(BulletTest, ATouchedColliderStopsTheBulletUnlessTheSideRuleLetsItPass) {
             std::string(c.tag) + (c.source == BulletSource::player ? " / player" : " / enemy");
         EXPECT_EQ(copies_named("Shot").empty(), c.hit) << name;
         EXPECT_EQ(copies_named("Flash").size(), c.hit ? 1u : 0u) << name;
-        if (hull) EXPECT_EQ(hull->health(), c.hit ? 93 : 100) << name;
-        for (const std::string& leftover : {"Target", "Shot", "Flash"}) {
+        if (hull) {
+            EXPECT_EQ(hull->health(), c.hit ? 93 : 100) << name;
+        }
+        for (const char* leftover : {"Target", "Shot", "Flash"}) {
             for (GameObject* object : copies_named(leftover)) world.destroy(*object);
         }
         step();
