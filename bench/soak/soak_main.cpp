@@ -89,11 +89,12 @@ int peak_objects(const std::vector<Sample>& samples, size_t from, size_t to) {
 }
 
 /// Checks the samples of one run; prints why it is not flat.
-bool flat(const std::vector<Sample>& samples, double minutes) {
+bool flat(const std::vector<Sample>& samples, double minutes, double game_minutes) {
     // Resident memory swings with what is on screen, so the reference is the peak of a stretch after settling
-    // (a sixth of the run), and no later sample may pass it by more than the allowed growth.
+    // (a sixth of the run, and at least one whole game, whose later galaxies are the busiest), and no later
+    // sample may pass it by more than the allowed growth.
     double settle = std::min(kSettleMinutes, minutes / 3);
-    double reference_end = settle + minutes / 6;
+    double reference_end = settle + std::max(minutes / 6, game_minutes);
     long reference = 0;
     const Sample* worst = nullptr;
     for (const Sample& s : samples) {
@@ -169,7 +170,7 @@ int soak(const SoakOptions& options, uint64_t seed) {
             return 1;
         }
     }
-    bool ok = flat(samples, options.minutes);
+    bool ok = flat(samples, options.minutes, options.game_minutes);
     for (const std::string& stray : game.strays()) {
         std::printf("left over beyond the play area: %s\n", stray.c_str());
         ok = false;

@@ -25,7 +25,10 @@ void GameManager::showGalaxyIntro(bool shown) {
         if (shown) label->text = "Galaxy " + format_int(_stage);
         label->object().set_active(shown);
     }
-    if (BackgroundScroller* background = BgScroller.get()) background->isBoostEnabled = shown;
+    if (BackgroundScroller* background = BgScroller.get()) {
+        background->isBoostEnabled = shown;
+        if (shown) background->showGalaxy(_stage);
+    }
 }
 
 Routine GameManager::spawnWaves() {

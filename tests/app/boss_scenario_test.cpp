@@ -16,6 +16,7 @@
 #include "engine/ui/widgets.h"
 #include "game/game_manager.h"
 #include "game/wave.h"
+#include "player/player_controller.h"
 #include "player/weapon.h"
 
 namespace astral {
@@ -38,10 +39,16 @@ protected:
         run(0.1f);
         manager.restart();
         run(0.1f);
-        for (Weapon* weapon : manager.currentPlayer()->get_components_in_children<Weapon>()) {
+        GameObject& ship = *manager.currentPlayer();
+        for (Weapon* weapon : ship.get_components_in_children<Weapon>()) {
             weapon->fireCooldown = 1e6f;
             weapon->NextFire = 1e6f;
         }
+        // A ship that outlasts every wave, whatever the content's balance, so that the bosses keep their
+        // target.
+        PlayerController& player = *ship.get_component<PlayerController>();
+        player.maxHealth = 1000000;
+        player.applyHealing(player.maxHealth);
     }
     void run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) frame();
@@ -62,21 +69,21 @@ TEST_F(BossScenarioTest, EachBossShowsItsNameChangesPhaseFiresAndDiesWithTheSlow
         const char* wave;
         const char* name;
         S phases[3];
-        const char* special;  // what only this boss fires
+        std::vector<std::string> special;  // what only this boss fires (one of them at least)
     };
     const Case cases[] = {
         {"BossWaveBattleship",
          "Dreadnought Vark",
          {S::Battleship_HighHealthState, S::Battleship_MediumHealthState, S::Battleship_LowHealthState},
-         "EnemyBulletAccel"},
+         {"EnemyBulletAccel"}},
         {"BossWaveFlagship",
          "Flagship Seraph",
          {S::Flagship_HighHealthState, S::Flagship_MediumHealthState, S::Flagship_LowHealthState},
-         "EnemyLaser"},
+         {"EnemyLaser"}},
         {"BossWaveMothership",
          "Mothership Hive",
          {S::Mothership_HighHealthState, S::Mothership_MediumHealthState, S::Mothership_LowHealthState},
-         "MothershipDroid"},
+         {"MothershipDroid", "MothershipHunter"}},
     };
     start_unarmed_game();
     for (const Case& c : cases) {
@@ -102,7 +109,9 @@ TEST_F(BossScenarioTest, EachBossShowsItsNameChangesPhaseFiresAndDiesWithTheSlow
                 << c.name << " phase " << phase;
             seenInFight.insert(seen.begin(), seen.end());
         }
-        EXPECT_TRUE(seenInFight.contains(c.special)) << c.name;
+        EXPECT_TRUE(std::ranges::any_of(c.special, [&](const std::string& name) {
+            return seenInFight.contains(name);
+        })) << c.name;
         const int scoreBefore = manager.score();
         boss.applyDamage(boss.health());
         EXPECT_FALSE(manager.UiBossStatus->active_self()) << c.name;

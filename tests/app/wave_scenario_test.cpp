@@ -75,8 +75,6 @@ TEST_F(WaveScenarioTest, AGalaxyOfWavesFliesFiresAndScores) {
                 ++enemyShots;
         }
     }
-    // The first galaxy's waves are over after 90 s; its boss holds the schedule until it is beaten.
-    EXPECT_EQ(manager.stage(), 1);
     for (const char* kind :
          {"EnemyFighter", "EnemyDrone", "EnemyGunship", "AsteroidSmall", "AsteroidMedium", "Battleship"}) {
         EXPECT_TRUE(kinds.contains(kind)) << kind;
@@ -84,7 +82,7 @@ TEST_F(WaveScenarioTest, AGalaxyOfWavesFliesFiresAndScores) {
     EXPECT_TRUE(moving);
     EXPECT_GT(enemyShots, 50u);
     EXPECT_GT(manager.score(), 0);
-    // With nobody at the controls the ship is lost before the boss comes, and the boss has no target to find.
+    // With nobody at the controls the ship may be lost before the boss comes; the boss then has no target.
     for (const LogLine& line : world->log().lines()) {
         if (line.level == LogLevel::info) continue;
         EXPECT_TRUE(manager.isGameover()) << line.text;

@@ -173,7 +173,7 @@ TEST_F(GameoverFlowTest, TheExtraLifeOfferStandsWhileHealthIsLowUntilAVideoWasSh
     start_calm_game();
     EXPECT_FALSE(shown("Canvas/Hud/ExtraLifeButton")) << "full health";
     wound_to(40);
-    EXPECT_FALSE(shown("Canvas/Hud/ExtraLifeButton")) << "40 of 100 is not low yet";
+    EXPECT_FALSE(shown("Canvas/Hud/ExtraLifeButton")) << "40 is not low yet";
     wound_to(20);
     ASSERT_TRUE(shown("Canvas/Hud/ExtraLifeButton"));
 
@@ -191,7 +191,7 @@ TEST_F(GameoverFlowTest, TheExtraLifeOfferStandsWhileHealthIsLowUntilAVideoWasSh
     EXPECT_EQ(world.time_scale(), 0.0f) << "frozen while the video plays";
     ads->reward_video();
     step();
-    EXPECT_EQ(ship().health(), 100) << "110 healed, capped at the maximum";
+    EXPECT_EQ(ship().health(), ship().maxHealth) << "healed up to the maximum";
     ads->dismiss(kVideo);
     step(2);
     EXPECT_EQ(world.time_scale(), 1.0f) << "play resumes when the video closes";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/renderer.h"
 #include "support/test_world.h"
 
 namespace astral {
@@ -63,6 +64,30 @@ TEST_F(BackgroundScrollerTest, BoostRampsTheSpeedUpAndBackWithAOneStepLag) {
     scroller.isBoostEnabled = false;
     step(40);
     EXPECT_FLOAT_EQ(scroller.speed(), 2);
+}
+
+TEST_F(BackgroundScrollerTest, EachGalaxyFadesTheTintedRenderersToItsColour) {
+    configure(2, 10, 100);
+    const Color blue{0, 0, 1}, red{1, 0, 0};
+    MeshRenderer& nebula = world.create_object("Nebula").add_component<MeshRenderer>();
+    scroller.galaxyColors = {blue, red};
+    scroller.tintedRenderers = {Ref<Renderer>(nebula)};
+    step();
+    EXPECT_EQ(nebula.material().color, blue) << "the first galaxy's mood from the start";
+
+    scroller.showGalaxy(2);
+    step(25);
+    EXPECT_NEAR(nebula.material().color.r, 0.5f, 1e-4f) << "halfway through the fade";
+    EXPECT_NEAR(nebula.material().color.b, 0.5f, 1e-4f);
+    scroller.showGalaxy(3);
+    step(51);
+    EXPECT_EQ(nebula.material().color, blue)
+        << "galaxy 3 wraps around to the first colour, from where the fade was";
+
+    scroller.galaxyColors.clear();
+    scroller.showGalaxy(2);
+    step(50);
+    EXPECT_EQ(nebula.material().color, blue) << "without colours the renderers keep theirs";
 }
 
 }  // namespace
