@@ -15,6 +15,7 @@
 #include "player/bolt_weapon.h"
 #include "player/laser_weapon.h"
 #include "player/player_controller.h"
+#include "presentation/audio_manager.h"
 #include "player/sphere_weapon.h"
 
 namespace astral {
@@ -56,6 +57,8 @@ Routine GameManager::gameover() {
     IsGameover = true;
     set_shown(UiExtraLife, false);
     world().set_time_scale(1);
+    if (::astral::AudioManager* audio = AudioManager.get(); audio && audio->Clip_Gameover)
+        audio->PlaySfx(audio->Clip_Gameover, false);
 
     PlayerData data{.Score = _score, .Stage = _stage};
     if (const PlayerController* controller = controllerOf(_player)) {

@@ -6,12 +6,14 @@ namespace astral {
 
 ASTRAL_DEFINE_COMPONENT(AudioManager, ASTRAL_FIELD(BgmVolume), ASTRAL_FIELD(SfxVolume),
                         ASTRAL_FIELD(SfxOneShotVolume), ASTRAL_FIELD(BgmSource), ASTRAL_FIELD(SfxSources),
-                        ASTRAL_FIELD(Clip_Bgm), ASTRAL_FIELD(Clip_ButtonClick), ASTRAL_FIELD(Clip_GalaxyIntro),
-                        ASTRAL_FIELD(SliderMusic), ASTRAL_FIELD(SliderSfx), ASTRAL_METHOD(OnSliderValueChanged));
+                        ASTRAL_FIELD(Clip_Bgm), ASTRAL_FIELD(Clip_ButtonClick),
+                        ASTRAL_FIELD(Clip_GalaxyIntro), ASTRAL_FIELD(Clip_Gameover),
+                        ASTRAL_FIELD(SliderMusic), ASTRAL_FIELD(SliderSfx),
+                        ASTRAL_METHOD(OnSliderValueChanged));
 
 void AudioManager::start() {
-    // Moving a slider calls OnSliderValueChanged, which reads both sliders: keep the configured volumes aside so
-    // that setting the music slider does not overwrite SfxVolume with the effects slider's old value.
+    // Moving a slider calls OnSliderValueChanged, which reads both sliders: keep the configured volumes aside
+    // so that setting the music slider does not overwrite SfxVolume with the effects slider's old value.
     const float configuredBgm = BgmVolume;
     const float configuredSfx = SfxVolume;
     if (Slider* music = SliderMusic.get()) music->set_value(configuredBgm);

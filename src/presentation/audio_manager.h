@@ -24,6 +24,7 @@ public:
     const AudioClip* Clip_Bgm = nullptr;
     const AudioClip* Clip_ButtonClick = nullptr;
     const AudioClip* Clip_GalaxyIntro = nullptr;
+    const AudioClip* Clip_Gameover = nullptr;  ///< played once when a game ends
     Ref<Slider> SliderMusic;
     Ref<Slider> SliderSfx;
 

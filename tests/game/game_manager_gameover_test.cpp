@@ -110,7 +110,7 @@ TEST_F(GameoverTest, TheServicesAnswerChoosesTheNameEntryOrTheGameoverPanel) {
     }
 }
 
-TEST_F(GameoverTest, TheGameIsReportedWithItsScoreAndGalaxyAndTheTimeScaleRuns) {
+TEST_F(GameoverTest, TheGameIsReportedWithItsScoreAndGalaxyAndTheTimeScaleRunsWithTheGameoverSound) {
     server.answer("/SubmitPlayerData.php", "-1");
     manager.restart();
     step();
@@ -119,6 +119,7 @@ TEST_F(GameoverTest, TheGameIsReportedWithItsScoreAndGalaxyAndTheTimeScaleRuns) 
     manager.DoGameover();
     EXPECT_EQ(world.time_scale(), 1.0f);
     EXPECT_FALSE(shown("UiExtraLife"));
+    EXPECT_EQ(scene.audio.SfxSources[0]->clip, scene.audio.Clip_Gameover) << "the game-over sound";
     manager.addScore(100);
     EXPECT_EQ(manager.score(), 250) << "no score after game over";
     ASSERT_TRUE(step_until([&] { return shown("UiGameover"); }));

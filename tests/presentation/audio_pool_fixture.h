@@ -36,6 +36,7 @@ inline AudioManager& make_audio_manager(World& world, int pool_size) {
     audio.Clip_Bgm = &make_clip(world, "music", 60);
     audio.Clip_ButtonClick = &make_clip(world, "button_click", 0.1f);
     audio.Clip_GalaxyIntro = &make_clip(world, "galaxy_intro", 2);
+    audio.Clip_Gameover = &make_clip(world, "game_over", 2);
     return audio;
 }
 
