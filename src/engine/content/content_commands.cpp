@@ -10,8 +10,11 @@ int check_content(const ContentOptions& options, const ContentSetup& setup, std:
     World world;
     setup(world);
     ContentReport report = load_content(world, options);
-    if (!report.ok()) {
+    // Faults found while the world was made ready (a sound that does not render, say) are in its log.
+    const size_t logged = world.log().count(LogLevel::error);
+    if (!report.ok() || logged > 0) {
         print_errors(report, err);
+        if (logged > 0) err << logged << (logged == 1 ? " error" : " errors") << " in the log above\n";
         return kContentErrorStatus;
     }
     out << "content OK: " << report.templates << " templates, " << report.objects << " objects\n";

@@ -19,7 +19,8 @@ using ContentSetup = std::function<void(World&)>;
 inline constexpr int kContentErrorStatus = 2;
 
 /// `--check-content [DIR]`: loads the content into a fresh world; prints every error to `err` as
-/// FILE:LINE:COLUMN: message, or "content OK: N templates, M objects" to `out`. Returns 0, or 2 on errors.
+/// FILE:LINE:COLUMN: message, or "content OK: N templates, M objects" to `out`. Error lines logged by `setup`
+/// or while loading count as faults too. Returns 0, or 2 on errors.
 int check_content(const ContentOptions& options, const ContentSetup& setup, std::ostream& out,
                   std::ostream& err);
 

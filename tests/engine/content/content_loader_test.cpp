@@ -221,6 +221,18 @@ TEST(ContentLoaderTest, CheckContentPrintsTheCountsOrEveryError) {
     EXPECT_EQ(missing_err.str(), kFixtures + "/none:1:1: no content folder here\n1 error in the content\n");
 }
 
+TEST(ContentLoaderTest, CheckContentFailsOnAnErrorLoggedWhileTheWorldWasMadeReady) {
+    std::ostringstream out, err;
+    auto setup_with_a_fault = [](World& world) {
+        world.log().set_stream(nullptr);
+        prepare_content_world(world);
+        world.log().error("sounds.yaml:3:1: a clip that does not render");
+    };
+    EXPECT_EQ(check_content(kFleet, setup_with_a_fault, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "1 error in the log above\n");
+}
+
 TEST(ContentLoaderTest, DumpTemplateCommandPrintsTheTemplateOrSaysItIsMissing) {
     std::ostringstream out, err;
     EXPECT_EQ(dump_template_command(kFleet, "wave", prepare_content_world, out, err), 0);
