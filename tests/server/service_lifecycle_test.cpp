@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "score_server_fixture.h"
+#include "support/test_certificate.h"
 
 namespace astral::scores::testing {
 namespace {
@@ -101,25 +100,13 @@ TEST_F(LifecycleTest, LogsEachRequestWithoutNames) {
 
 /// Writes a self-signed certificate for 127.0.0.1 and its key as PEM files.
 void write_test_certificate(const std::string& cert_file, const std::string& key_file) {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* cert = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* subject = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(cert, subject);
-    X509_sign(cert, key, EVP_sha256());
+    ::astral::testing::TestCertificate made = ::astral::testing::make_test_certificate();
     FILE* out = std::fopen(cert_file.c_str(), "w");
-    PEM_write_X509(out, cert);
+    PEM_write_X509(out, made.certificate.get());
     std::fclose(out);
     out = std::fopen(key_file.c_str(), "w");
-    PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+    PEM_write_PrivateKey(out, made.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
     std::fclose(out);
-    X509_free(cert);
-    EVP_PKEY_free(key);
 }
 
 TEST_F(LifecycleTest, ServesHttpsWithACertificateAndKey) {

@@ -5,8 +5,6 @@
 
 #include <httplib.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
-#include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "support/test_certificate.h"
 #include <vector>
 
 #include "engine/net/curl_http_client.h"
@@ -104,20 +104,8 @@ private:
 
     static std::unique_ptr<httplib::Server> make_server(bool tls) {
         if (!tls) return std::make_unique<httplib::Server>();
-        EVP_PKEY* key = EVP_EC_gen("P-256");
-        X509* certificate = X509_new();
-        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
-        X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
-        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
-        X509_set_pubkey(certificate, key);
-        X509_NAME* name = X509_get_subject_name(certificate);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-        X509_set_issuer_name(certificate, name);
-        X509_sign(certificate, key, EVP_sha256());
-        auto server = std::make_unique<httplib::SSLServer>(certificate, key);
-        X509_free(certificate);
-        EVP_PKEY_free(key);
+        testing::TestCertificate made = testing::make_test_certificate();
+        auto server = std::make_unique<httplib::SSLServer>(made.certificate.get(), made.key.get());
         return server;
     }
 
