@@ -3,6 +3,7 @@
 #include <cmath>
 #include "app/game_session.h"
 #include "app/game_setup.h"
+#include "app/headless_runner.h"
 
 #include "engine/core/text_format.h"
 #include "engine/core/world.h"
@@ -32,14 +33,17 @@ bool HeadlessGame::run_for(double seconds, const std::function<bool()>& until) {
     double end = world_->time_precise() + seconds - 1e-6;
     while (world_->time_precise() < end) {
         if (!session_->run_frame(false)) return false;
+        await_replies(*world_);
         if (until && until()) return true;
     }
     return true;
 }
 
 bool HeadlessGame::run_frames(int frames) {
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames; ++i) {
         if (!session_->run_frame(false)) return false;
+        await_replies(*world_);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The real game in this process, set up as `astral --headless` sets it up (content, seed, sound, services),
-// with or without the autopilot, run in frames of 1/60 s: for scenario tests, benchmarks and the soak.
+// with or without the autopilot, run in frames of 1/60 s: for scenario tests, benchmarks and the soak. As in the
+// headless runner, a reply of the highscore service arrives in the frame after its request.
 
 #include <cstdint>
 #include <functional>

@@ -7,11 +7,7 @@
 #include "engine/net/curl_http_client.h"
 
 namespace astral {
-namespace {
 
-/// Headless frames run far ahead of real time, so a reply would land after however many frames the network
-/// took. Waiting after each frame for the requests under way (each ends at its time-out at the latest) makes
-/// every reply arrive in the frame after its request, the same in every run.
 void await_replies(World& world) {
     auto* http = dynamic_cast<CurlHttpClient*>(world.http());
     if (!http) return;
@@ -20,8 +16,6 @@ void await_replies(World& world) {
         http->poll();
     }
 }
-
-}  // namespace
 
 int run_headless(World& world, GameSession& session) {
     while (session.run_frame(true)) await_replies(world);
