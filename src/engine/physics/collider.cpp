@@ -35,7 +35,8 @@ ColliderShape placed(const Collider& c, ColliderShape::Kind kind, Vec3 object_sc
     ColliderShape shape;
     shape.kind = kind;
     shape.rotation = t.rotation();
-    shape.position = t.position() + shape.rotation * scale(object_scale, c.center);
+    shape.position = t.position();
+    if (c.center != Vec3{}) shape.position += shape.rotation * scale(object_scale, c.center);
     return shape;
 }
 

@@ -24,6 +24,8 @@ using detail::QueryFilter;
 using detail::TriggerPair;
 
 namespace {
+// Broadphase boxes reach this many fixed steps ahead along the body's velocity: each is refitted every other step.
+constexpr float kLookAheadSteps = 1;
 
 // Only broadphase pairs and queries are used: the narrowphase pools can stay small.
 btDefaultCollisionConstructionInfo small_pools() {
@@ -50,13 +52,6 @@ bool still_paired(const TriggerPair& pair) {
     return registered(pair.first, pair.first_id) && registered(pair.second, pair.second_id);
 }
 
-// The objects told about a collider's events: its own and, if different, its body's.
-std::array<Ref<GameObject>, 2> receivers_of(const Collider& collider) {
-    Rigidbody* body = collider.attached_rigidbody();
-    if (body && &body->object() != &collider.object()) return {&collider.object(), &body->object()};
-    return {&collider.object(), nullptr};
-}
-
 bool earlier(const RaycastHit& a, const RaycastHit& b) {
     if (a.distance != b.distance) return a.distance < b.distance;
     return a.collider->physics_order < b.collider->physics_order;
@@ -70,6 +65,8 @@ struct PhysicsWorld::Impl {
     explicit Impl(World& w) : world(w) {
         broadphase.m_deferedcollide = true;  // pairs found once per step, tree against tree, not at every move
         broadphase.m_cupdates = 100;         // drop every pair whose boxes parted at each step, not a tenth of them
+        broadphase.m_prediction = 0;         // the boxes handed to Bullet already look ahead along the velocity
+        broadphase.m_sets[0].m_lkhd = 2;     // a moved box is reinserted from near its old place, not from the root
     }
     ~Impl() {
         for (auto& proxy : proxies) {
@@ -155,10 +152,15 @@ struct PhysicsWorld::Impl {
     }
 
     void update_aabb(ColliderProxy& proxy) {
-        Bounds b = proxy.bounds();
-        Vec3 pad{detail::kTouchTolerance, detail::kTouchTolerance, detail::kTouchTolerance};
-        broadphase.setAabb(proxy.object().getBroadphaseHandle(), detail::to_bt(b.min() - pad),
-                           detail::to_bt(b.max() + pad), &dispatcher);
+        proxy.fit_broadphase_box(look_ahead(proxy));
+        broadphase.setAabb(proxy.object().getBroadphaseHandle(), proxy.box_min(), proxy.box_max(), &dispatcher);
+    }
+
+    /// How far the collider's body carries it over the next few fixed steps.
+    Vec3 look_ahead(ColliderProxy& proxy) {
+        Rigidbody* body = proxy.body(body_epoch);
+        if (!body) return {};
+        return body->velocity() * (world.fixed_delta_time() * kLookAheadSteps);
     }
 
     void report_invalid(ColliderProxy& proxy) {
@@ -176,9 +178,9 @@ struct PhysicsWorld::Impl {
         for (int i = 0; i < array.size(); ++i) {
             const btBroadphaseProxy& p0 = *array[i].m_pProxy0;
             const btBroadphaseProxy& p1 = *array[i].m_pProxy1;
-            if (!TestAabbAgainstAabb2(p0.m_aabbMin, p0.m_aabbMax, p1.m_aabbMin, p1.m_aabbMax)) continue;
             ColliderProxy& a = ColliderProxy::of(*static_cast<const btCollisionObject*>(p0.m_clientObject));
             ColliderProxy& b = ColliderProxy::of(*static_cast<const btCollisionObject*>(p1.m_clientObject));
+            if (!TestAabbAgainstAabb2(a.reach_min(), a.reach_max(), b.reach_min(), b.reach_max())) continue;
             if (!pairable(a, b)) continue;
             if (!detail::convex_overlap(a.shape(), a.placement(), b.shape(), b.placement())) continue;
             out.push_back(pair_of(a, b));
@@ -203,7 +205,7 @@ struct PhysicsWorld::Impl {
     // Every call re-checks the pair: an earlier callback may have removed or disabled either collider.
     void deliver_side(const TriggerPair& pair, const Ref<Collider>& self, const Ref<Collider>& other, bool enter) {
         if (!still_paired(pair)) return;
-        for (const Ref<GameObject>& receiver : receivers_of(*self)) {
+        for (const Ref<GameObject>& receiver : receivers_of(*ColliderProxy::of(*self))) {
             GameObject* object = receiver.get();
             if (!object) continue;
             // A snapshot, since callbacks may add components; its buffer is reused from one call to the next.
@@ -214,6 +216,14 @@ struct PhysicsWorld::Impl {
             receiving = std::move(components);
             if (!paired) return;
         }
+    }
+
+    // The objects told about a collider's events: its own and, if different, its body's.
+    std::array<Ref<GameObject>, 2> receivers_of(ColliderProxy& proxy) {
+        GameObject& own = proxy.collider().object();
+        Rigidbody* body = proxy.body(body_epoch);
+        if (body && &body->object() != &own) return {&own, &body->object()};
+        return {&own, nullptr};
     }
 
     bool notify_all(const std::vector<Ref<Component>>& components, const TriggerPair& pair,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -149,6 +150,39 @@ TEST_F(TriggerTest, BodyObjectHearsItsChildCollidersAndCollidersOfOneBodyNeverPa
     EXPECT_EQ(events(), (Journal{"ship:enter:rock", "rock:enter:ship", "shield:enter:rock", "ship:enter:rock",
                                  "rock:enter:shield"}));
     EXPECT_EQ(world.physics().trigger_pair_count(), 2u);
+}
+
+// A moving body's broadphase box reaches ahead of it; the events must still follow the shapes exactly, whether
+// the body speeds, turns back, is carried off by hand or stops.
+TEST_F(TriggerTest, AMovingBodyMeetsExactlyWhatItsShapeOverlapsAtEachStep) {
+    constexpr int kPosts = 10;
+    constexpr float kRadius = 0.25f;
+    GameObject& ball = sphere("ball", {-1, 0, 0}, {true, true}, kRadius);
+    for (int i = 0; i < kPosts; ++i) sphere("p" + std::to_string(i), {float(i), 0, 0}, {false, false}, kRadius);
+    auto& body = *ball.get_component<Rigidbody>();
+
+    std::vector<bool> touching(kPosts, false);
+    for (int s = 0; s < 60; ++s) {
+        if (s == 0) body.set_velocity({30, 0, 0});   // 0.6 a step: past a post or two per step
+        if (s == 15) body.set_velocity({-7, 0, 0});  // turns back, slower
+        if (s == 30) ball.transform().set_position({8.55f, 0, 0});
+        if (s == 40) body.set_velocity({0, 0, 0});
+        if (s == 50) body.set_velocity({0.5f, 0, 0});
+        step();
+
+        Journal ended, began;
+        float x = ball.transform().position().x;
+        for (int i = 0; i < kPosts; ++i) {
+            bool now = std::fabs(x - float(i)) <= 2 * kRadius;
+            if (now == touching[i]) continue;
+            std::string post = "p" + std::to_string(i), what = now ? "enter" : "exit";
+            (now ? began : ended).insert((now ? began : ended).end(),
+                                         {"ball:" + what + ":" + post, post + ":" + what + ":ball"});
+            touching[i] = now;
+        }
+        ended.insert(ended.end(), began.begin(), began.end());
+        ASSERT_EQ(events(), ended) << "step " << s << ", ball at " << x;
+    }
 }
 
 // ---- callbacks that change the scene -------------------------------------------------------------------------

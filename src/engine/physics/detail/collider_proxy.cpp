@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/convex_overlap.h"
 
 namespace astral::detail {
 namespace {
@@ -50,10 +51,6 @@ ColliderProxy::~ColliderProxy() = default;
 
 ColliderProxy* ColliderProxy::of(const Collider& collider) { return static_cast<ColliderProxy*>(collider.physics_data); }
 
-ColliderProxy& ColliderProxy::of(const btCollisionObject& object) {
-    return *static_cast<ColliderProxy*>(object.getUserPointer());
-}
-
 ColliderProxy::Sync ColliderProxy::sync() {
     trigger_ = collider_.is_trigger;
     ColliderShape now = collider_.world_shape();
@@ -66,8 +63,25 @@ ColliderProxy::Sync ColliderProxy::sync() {
     if (!placed_ || !same_dimensions(*placed_, now)) rebuild_shape(now);
     object_.setWorldTransform(to_bt(now.rotation, now.position));
     placed_ = now;
-    bounds_ = bounds;
+    btVector3 pad(kTouchTolerance, kTouchTolerance, kTouchTolerance);
+    reach_min_ = to_bt(bounds.min()) - pad;
+    reach_max_ = to_bt(bounds.max()) + pad;
     return Sync::changed;
+}
+
+void ColliderProxy::fit_broadphase_box(Vec3 motion) {
+    bool inside = boxed_ && box_min_.x() <= reach_min_.x() && box_min_.y() <= reach_min_.y() &&
+                  box_min_.z() <= reach_min_.z() && reach_max_.x() <= box_max_.x() &&
+                  reach_max_.y() <= box_max_.y() && reach_max_.z() <= box_max_.z();
+    if (inside) return;
+    box_min_ = reach_min_;
+    box_max_ = reach_max_;
+    Vec3 ahead_min = from_bt(reach_min_) + motion, ahead_max = from_bt(reach_max_) + motion;
+    if (ahead_min.is_finite() && ahead_max.is_finite()) {
+        box_min_.setMin(to_bt(ahead_min));
+        box_max_.setMax(to_bt(ahead_max));
+    }
+    boxed_ = true;
 }
 
 void ColliderProxy::rebuild_shape(const ColliderShape& shape) {

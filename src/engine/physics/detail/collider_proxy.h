@@ -30,7 +30,9 @@ public:
 
     /// The proxy of a collider in the physics world, or nullptr.
     static ColliderProxy* of(const Collider& collider);
-    static ColliderProxy& of(const btCollisionObject& object);
+    static ColliderProxy& of(const btCollisionObject& object) {
+        return *static_cast<ColliderProxy*>(object.getUserPointer());
+    }
 
     Collider& collider() const { return collider_; }
     const Ref<Collider>& ref() const { return ref_; }
@@ -41,8 +43,17 @@ public:
     btCollisionObject& object() { return object_; }
     const btConvexShape& shape() const { return *shape_; }
     const btTransform& placement() const { return object_.getWorldTransform(); }
-    /// The collider's world bounds at the last successful sync.
-    const Bounds& bounds() const { return bounds_; }
+    /// The collider's world bounds at the last successful sync, widened by the touch tolerance: two colliders
+    /// can overlap only if these boxes do.
+    const btVector3& reach_min() const { return reach_min_; }
+    const btVector3& reach_max() const { return reach_max_; }
+
+    /// The box Bullet's broadphase holds: the reach, stretched along `motion` (where the collider is heading over
+    /// the next steps). It is refitted only when the reach leaves it, so that Bullet's tree is rebuilt around a
+    /// moving collider every few steps instead of at each one.
+    void fit_broadphase_box(Vec3 motion);
+    const btVector3& box_min() const { return box_min_; }
+    const btVector3& box_max() const { return box_max_; }
 
     enum class Sync { unchanged, changed, invalid };
     /// Reads the collider's world shape into the collision object. A shape that is not finite, or too large for
@@ -68,7 +79,9 @@ private:
     btCollisionObject object_;
     std::unique_ptr<btConvexShape> shape_;
     std::optional<ColliderShape> placed_;  ///< what Bullet holds
-    Bounds bounds_;
+    btVector3 reach_min_{0, 0, 0}, reach_max_{0, 0, 0};
+    btVector3 box_min_{0, 0, 0}, box_max_{0, 0, 0};
+    bool boxed_ = false;  ///< box_min_/box_max_ hold a box
     Rigidbody* body_ = nullptr;
     uint64_t body_epoch_ = 0;
     bool body_of_root_ = false;
