@@ -243,7 +243,9 @@ TEST(GameScenario, TheGameOverReachesTheScoreServerAndShowsTheTable) {
     ASSERT_TRUE(run.loaded());
     ASSERT_TRUE(run.run_for(5, [&] { return run.count("Player") > 0; }));
     ASSERT_TRUE(run.run_for(4));  // past the immune start
-    auto* ship = run.world().find_with_tag("Player")->get_component<PlayerController>();
+    GameObject* player = run.world().find_with_tag("Player");
+    ASSERT_NE(player, nullptr) << "the ship died before it was shot down";
+    auto* ship = player->get_component<PlayerController>();
     ship->applyDamage(ship->health());
     // The autopilot enters its name and submits it; the table comes back from the server with the name on it.
     bool over = false, listed = false;

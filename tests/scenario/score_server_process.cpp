@@ -1,6 +1,7 @@
 #include "scenario/score_server_process.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,9 @@ ScoreServerProcess::ScoreServerProcess() {
     if (pipe(out) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+        // The server goes with the test process, even when that one crashes: left running, it would hold the test
+        // runner's output open and stall the whole test run.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);

@@ -14,6 +14,7 @@
 #include "engine/physics/detail/collider_proxy.h"
 #include "engine/physics/detail/convex_overlap.h"
 #include "engine/physics/detail/query_callbacks.h"
+#include "engine/physics/detail/step_pair_cache.h"
 #include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/rigidbody.h"
 
@@ -64,7 +65,6 @@ Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 struct PhysicsWorld::Impl {
     explicit Impl(World& w) : world(w) {
         broadphase.m_deferedcollide = true;  // pairs found once per step, tree against tree, not at every move
-        broadphase.m_cupdates = 100;         // drop every pair whose boxes parted at each step, not a tenth of them
         broadphase.m_prediction = 0;         // the boxes handed to Bullet already look ahead along the velocity
         broadphase.m_sets[0].m_lkhd = 2;     // a moved box is reinserted from near its old place, not from the root
     }
@@ -77,7 +77,8 @@ struct PhysicsWorld::Impl {
     World& world;
     btDefaultCollisionConfiguration config{small_pools()};
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    detail::StepPairCache step_pairs;
+    btDbvtBroadphase broadphase{&step_pairs};
     btCollisionWorld bullet{&dispatcher, &broadphase, &config};
 
     std::vector<std::unique_ptr<ColliderProxy>> proxies;
@@ -128,6 +129,7 @@ struct PhysicsWorld::Impl {
     void apply(ColliderProxy& proxy, ColliderProxy::Sync result) {
         switch (result) {
         case ColliderProxy::Sync::unchanged:
+            if (proxy.in_bullet) keep_dynamic(proxy);
             return;
         case ColliderProxy::Sync::changed:
             if (!proxy.in_bullet) enter_bullet(proxy);
@@ -153,6 +155,12 @@ struct PhysicsWorld::Impl {
 
     void update_aabb(ColliderProxy& proxy) {
         proxy.fit_broadphase_box(look_ahead(proxy));
+        keep_dynamic(proxy);
+    }
+
+    // Bullet moves a box that has not been handed over for two searches into its static tree, whose boxes it no
+    // longer searches against each other; the step pair cache needs them all at each search.
+    void keep_dynamic(ColliderProxy& proxy) {
         broadphase.setAabb(proxy.object().getBroadphaseHandle(), proxy.box_min(), proxy.box_max(), &dispatcher);
     }
 
@@ -173,18 +181,16 @@ struct PhysicsWorld::Impl {
     // ---- trigger pairs -------------------------------------------------------------------------------------
     std::vector<TriggerPair> overlapping_pairs() {
         broadphase.calculateOverlappingPairs(&dispatcher);
-        const btBroadphasePairArray& array = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
         std::vector<TriggerPair> out;
-        for (int i = 0; i < array.size(); ++i) {
-            const btBroadphaseProxy& p0 = *array[i].m_pProxy0;
-            const btBroadphaseProxy& p1 = *array[i].m_pProxy1;
-            ColliderProxy& a = ColliderProxy::of(*static_cast<const btCollisionObject*>(p0.m_clientObject));
-            ColliderProxy& b = ColliderProxy::of(*static_cast<const btCollisionObject*>(p1.m_clientObject));
+        for (auto [p0, p1] : step_pairs.pairs()) {
+            ColliderProxy& a = ColliderProxy::of(*static_cast<const btCollisionObject*>(p0->m_clientObject));
+            ColliderProxy& b = ColliderProxy::of(*static_cast<const btCollisionObject*>(p1->m_clientObject));
             if (!TestAabbAgainstAabb2(a.reach_min(), a.reach_max(), b.reach_min(), b.reach_max())) continue;
             if (!pairable(a, b)) continue;
             if (!detail::convex_overlap(a.shape(), a.placement(), b.shape(), b.placement())) continue;
             out.push_back(pair_of(a, b));
         }
+        step_pairs.clear();
         return out;
     }
 

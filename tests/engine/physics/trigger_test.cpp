@@ -104,8 +104,8 @@ TEST_F(TriggerTest, EnterAndExitFollowThePairRules) {
         Ref<GameObject> a_ref = a, b_ref = b;
         step();
         EXPECT_EQ(events(), c.pairs ? kEnter : Journal{});
-        step();
-        EXPECT_EQ(events(), Journal{}) << "an overlap that goes on is not announced again";
+        step(5);
+        EXPECT_EQ(events(), Journal{}) << "an overlap that goes on, standing still, is not announced again";
 
         switch (c.ending) {
         case Ending::move_apart: a.transform().set_position({5, 0, 0}); break;
