@@ -214,6 +214,7 @@ struct PhysicsWorld::Impl {
         for (const Ref<GameObject>& receiver : receivers_of(*ColliderProxy::of(*self))) {
             GameObject* object = receiver.get();
             if (!object) continue;
+            if (!still_paired(pair)) return;
             // A snapshot, since callbacks may add components; its buffer is reused from one call to the next.
             std::vector<Ref<Component>> components = std::move(receiving);
             components.assign(object->components().size(), {});
@@ -234,11 +235,13 @@ struct PhysicsWorld::Impl {
 
     bool notify_all(const std::vector<Ref<Component>>& components, const TriggerPair& pair,
                     const Ref<Collider>& other, bool enter) {
+        bool told = false;  // the caller has just checked the pair
         for (const Ref<Component>& component : components) {
             Component* c = component.get();
             if (!c || !c->is_active_and_enabled()) continue;
-            if (!still_paired(pair)) return false;
+            if (told && !still_paired(pair)) return false;
             PhysicsWorld::notify(*c, *other, enter);
+            told = true;
         }
         return true;
     }

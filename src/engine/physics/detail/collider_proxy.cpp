@@ -43,7 +43,7 @@ std::unique_ptr<btConvexShape> make_shape(const ColliderShape& s) {
 }  // namespace
 
 ColliderProxy::ColliderProxy(Collider& collider, uint64_t id)
-    : collider_(collider), ref_(&collider), id_(id), order_(collider.physics_order) {
+    : collider_(collider), transform_(collider.transform()), ref_(&collider), id_(id), order_(collider.physics_order) {
     object_.setUserPointer(this);
 }
 
@@ -91,7 +91,7 @@ void ColliderProxy::rebuild_shape(const ColliderShape& shape) {
 }
 
 Rigidbody* ColliderProxy::body(uint64_t body_epoch) {
-    bool root = collider_.transform().parent() == nullptr;
+    bool root = transform_.parent() == nullptr;
     if (!root || !body_of_root_ || body_epoch != body_epoch_) {
         body_ = collider_.attached_rigidbody();
         body_epoch_ = body_epoch;

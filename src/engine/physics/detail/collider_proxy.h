@@ -16,6 +16,7 @@
 namespace astral {
 class Collider;
 class Rigidbody;
+class Transform;
 }  // namespace astral
 
 namespace astral::detail {
@@ -72,6 +73,7 @@ private:
     void rebuild_shape(const ColliderShape& shape);
 
     Collider& collider_;
+    const Transform& transform_;  ///< the collider's, kept for the body look-up
     Ref<Collider> ref_;
     uint64_t id_;
     uint64_t order_;
