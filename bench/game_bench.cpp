@@ -10,6 +10,7 @@
 #include "combat/damageable.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
@@ -122,6 +123,7 @@ void BM_HeavyFrame(benchmark::State& state) {
     state.counters["bullets"] = game.count("Bullet");
     state.counters["enemies"] = game.count("Enemy");
     state.counters["objects"] = game.count();
+    state.counters["trigger_pairs"] = static_cast<double>(game.world().physics().trigger_pair_count());
 }
 BENCHMARK(BM_HeavyFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 

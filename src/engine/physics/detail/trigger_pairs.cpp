@@ -1,16 +1,32 @@
 #include "engine/physics/detail/trigger_pairs.h"
 
 #include <algorithm>
-#include <iterator>
+#include <functional>
 
 namespace astral::detail {
 
-TriggerPairs::Changes TriggerPairs::update(std::vector<TriggerPair> now) {
-    std::sort(now.begin(), now.end());
+size_t TriggerPairs::RegistrationsHash::operator()(const Registrations& r) const {
+    return std::hash<uint64_t>{}(r.first_id * 0x9E3779B97F4A7C15ull ^ r.second_id);
+}
+
+TriggerPairs::Changes TriggerPairs::update(const std::vector<TriggerPair>& now) {
+    ++updates_;
     Changes changes;
-    std::set_difference(pairs_.begin(), pairs_.end(), now.begin(), now.end(), std::back_inserter(changes.ended));
-    std::set_difference(now.begin(), now.end(), pairs_.begin(), pairs_.end(), std::back_inserter(changes.began));
-    pairs_ = std::move(now);
+    for (const TriggerPair& pair : now) {
+        auto [it, added] = pairs_.try_emplace(Registrations{pair.first_id, pair.second_id}, Entry{pair, updates_});
+        if (added) changes.began.push_back(pair);
+        else it->second.seen = updates_;
+    }
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (it->second.seen == updates_) {
+            ++it;
+            continue;
+        }
+        changes.ended.push_back(it->second.pair);
+        it = pairs_.erase(it);
+    }
+    std::sort(changes.ended.begin(), changes.ended.end());
+    std::sort(changes.began.begin(), changes.began.end());
     return changes;
 }
 

@@ -3,8 +3,10 @@
 // registrations (a collider that left physics and came back is a new pair) and ordered by the colliders' order,
 // so that events come out the same way on every run.
 
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -30,13 +32,29 @@ public:
         std::vector<TriggerPair> ended;
         std::vector<TriggerPair> began;
     };
-    /// Makes `now` (any order) the current pairs and returns the pairs that ended and began, each in pair order.
-    /// Ended pairs include those of colliders that have left physics; the caller skips them.
-    Changes update(std::vector<TriggerPair> now);
+    /// Makes `now` (any order; a pair listed twice counts once) the current pairs and returns the pairs that
+    /// ended and began, each in pair order. Ended pairs include those of colliders that have left physics; the
+    /// caller skips them.
+    Changes update(const std::vector<TriggerPair>& now);
     size_t size() const { return pairs_.size(); }
 
 private:
-    std::vector<TriggerPair> pairs_;  ///< sorted
+    struct Registrations {
+        uint64_t first_id, second_id;
+        bool operator==(const Registrations&) const = default;
+    };
+    struct RegistrationsHash {
+        size_t operator()(const Registrations& r) const;
+    };
+    struct Entry {
+        TriggerPair pair;
+        uint64_t seen;  ///< the last update that listed it
+    };
+
+    // Hashed, since most pairs go on from one step to the next: a step looks each pair up once instead of
+    // sorting them all again; only the pairs that ended or began are sorted.
+    std::unordered_map<Registrations, Entry, RegistrationsHash> pairs_;
+    uint64_t updates_ = 0;
 };
 
 }  // namespace astral::detail
