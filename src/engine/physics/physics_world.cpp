@@ -117,7 +117,7 @@ struct PhysicsWorld::Impl {
 
     // ---- the scene into Bullet -----------------------------------------------------------------------------
     void sync() {
-        for (auto& proxy : proxies) apply(*proxy, proxy->sync());
+        for (auto& proxy : proxies) apply(*proxy, proxy->sync(body_epoch));
         synced_version = world.transform_version();
         synced = true;
     }
@@ -166,7 +166,7 @@ struct PhysicsWorld::Impl {
 
     /// How far the collider's body carries it over the next few fixed steps.
     Vec3 look_ahead(ColliderProxy& proxy) {
-        Rigidbody* body = proxy.body(body_epoch);
+        Rigidbody* body = proxy.synced_body();
         if (!body) return {};
         return body->velocity() * (world.fixed_delta_time() * kLookAheadSteps);
     }
@@ -197,8 +197,8 @@ struct PhysicsWorld::Impl {
     // At least one trigger, at least one body, and not two colliders of the same body.
     bool pairable(ColliderProxy& a, ColliderProxy& b) {
         if (!a.is_trigger() && !b.is_trigger()) return false;
-        Rigidbody* body_a = a.body(body_epoch);
-        Rigidbody* body_b = b.body(body_epoch);
+        Rigidbody* body_a = a.synced_body();  // nothing has run since the sync
+        Rigidbody* body_b = b.synced_body();
         if (!body_a && !body_b) return false;
         return body_a != body_b;
     }

@@ -51,7 +51,8 @@ ColliderProxy::~ColliderProxy() = default;
 
 ColliderProxy* ColliderProxy::of(const Collider& collider) { return static_cast<ColliderProxy*>(collider.physics_data); }
 
-ColliderProxy::Sync ColliderProxy::sync() {
+ColliderProxy::Sync ColliderProxy::sync(uint64_t body_epoch) {
+    body(body_epoch);
     trigger_ = collider_.is_trigger;
     ColliderShape now = collider_.world_shape();
     if (placed_ && *placed_ == now) return Sync::unchanged;

@@ -57,13 +57,16 @@ public:
     const btVector3& box_max() const { return box_max_; }
 
     enum class Sync { unchanged, changed, invalid };
-    /// Reads the collider's world shape into the collision object. A shape that is not finite, or too large for
-    /// finite bounds, changes nothing and reads `invalid`; the next finite one reads `changed`.
-    Sync sync();
+    /// Looks the collider's body up (see body()) and reads its world shape into the collision object. A shape
+    /// that is not finite, or too large for finite bounds, changes nothing and reads `invalid`; the next finite
+    /// one reads `changed`.
+    Sync sync(uint64_t body_epoch);
 
     /// The collider's body. The answer is kept while no body has come or gone (`body_epoch` unchanged) and the
     /// collider's object is a root; otherwise it is looked up again.
     Rigidbody* body(uint64_t body_epoch);
+    /// The body as found at the last sync or body() call.
+    Rigidbody* synced_body() const { return body_; }
 
     bool in_bullet = false;          ///< added to Bullet's world (only while its shape is finite)
     bool reported_invalid = false;   ///< the non-finite shape has been logged
