@@ -108,6 +108,8 @@ struct TypeInfo {
     std::unique_ptr<Component> (*create)() = nullptr;  ///< null for abstract types
     std::vector<Field> fields;                          ///< this type's own fields
     std::vector<Method> methods;                        ///< this type's own operations
+    /// The type (or a base) overrides on_trigger_enter or on_trigger_exit; the others need no trigger events.
+    bool hears_triggers = false;
 
     bool is_a(const TypeInfo& other) const {
         for (const TypeInfo* t = this; t; t = t->base) {
@@ -341,7 +343,10 @@ template <class T>
 TypeInfo make_type_info(std::string_view name, std::initializer_list<Member> members) {
     TypeInfo info;
     info.name = name;
-    if constexpr (!std::is_same_v<T, Component>) info.base = &T::Super::static_type();
+    if constexpr (!std::is_same_v<T, Component>) {
+        info.base = &T::Super::static_type();
+        info.hears_triggers = T::hears_triggers();
+    }
     if constexpr (std::is_default_constructible_v<T>) {  // abstract or protected-constructor bases stay null
         info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }
@@ -359,7 +364,12 @@ TypeInfo make_type_info(std::string_view name, std::initializer_list<Member> mem
 public:                                                                                   \
     using Super = Base;                                                                   \
     static const ::astral::TypeInfo& static_type();                                       \
-    const ::astral::TypeInfo& type() const override { return static_type(); }
+    const ::astral::TypeInfo& type() const override { return static_type(); }             \
+    static constexpr bool hears_triggers() {                                              \
+        using Handler = void (::astral::Component::*)(::astral::Collider&);               \
+        return !std::is_same_v<decltype(&Type::on_trigger_enter), Handler> ||             \
+               !std::is_same_v<decltype(&Type::on_trigger_exit), Handler>;                \
+    }
 
 /// In the component's source file: its fields and operations, one line each.
 #define ASTRAL_DEFINE_COMPONENT(Type, ...)                                                        \

@@ -65,7 +65,10 @@ Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 struct PhysicsWorld::Impl {
     explicit Impl(World& w) : world(w) {
         broadphase.m_deferedcollide = true;  // pairs found once per step, tree against tree, not at every move
-        broadphase.m_prediction = 0;         // the boxes handed to Bullet already look ahead along the velocity
+        // The boxes handed to Bullet already look ahead along the velocity: Bullet need not stretch them further
+        // (its margin is one setting for the whole process, and this world is its only user).
+        broadphase.m_prediction = 0;
+        gDbvtMargin = 0;
         broadphase.m_sets[0].m_lkhd = 2;     // a moved box is reinserted from near its old place, not from the root
     }
     ~Impl() {
@@ -203,26 +206,41 @@ struct PhysicsWorld::Impl {
         return body_a != body_b;
     }
 
+    /// One pair's event on its way to both sides. A callback may remove or disable either collider, so the pair
+    /// is checked again before the next callback.
+    struct Delivery {
+        const TriggerPair& pair;
+        bool enter;
+        bool checked = false;  ///< still paired, and no callback since the check
+
+        bool still_on() {
+            if (!checked) checked = still_paired(pair);
+            return checked;
+        }
+    };
+
     void deliver(const TriggerPair& pair, bool enter) {
-        deliver_side(pair, pair.first, pair.second, enter);
-        deliver_side(pair, pair.second, pair.first, enter);
+        Delivery delivery{pair, enter};
+        if (deliver_side(delivery, pair.first, pair.second)) deliver_side(delivery, pair.second, pair.first);
     }
 
-    // Every call re-checks the pair: an earlier callback may have removed or disabled either collider.
-    void deliver_side(const TriggerPair& pair, const Ref<Collider>& self, const Ref<Collider>& other, bool enter) {
-        if (!still_paired(pair)) return;
+    bool deliver_side(Delivery& delivery, const Ref<Collider>& self, const Ref<Collider>& other) {
+        if (!delivery.still_on()) return false;
         for (const Ref<GameObject>& receiver : receivers_of(*ColliderProxy::of(*self))) {
             GameObject* object = receiver.get();
             if (!object) continue;
-            if (!still_paired(pair)) return;
-            // A snapshot, since callbacks may add components; its buffer is reused from one call to the next.
-            std::vector<Ref<Component>> components = std::move(receiving);
-            components.assign(object->components().size(), {});
-            for (size_t i = 0; i < components.size(); ++i) components[i] = object->components()[i].get();
-            bool paired = notify_all(components, pair, other, enter);
-            receiving = std::move(components);
-            if (!paired) return;
+            // The object's listeners as they are now, since callbacks may add components; the buffer is reused
+            // from one call to the next.
+            std::vector<Ref<Component>> listeners = std::move(receiving);
+            listeners.clear();
+            for (const auto& component : object->components()) {
+                if (component->type().hears_triggers) listeners.emplace_back(component.get());
+            }
+            bool on = notify_all(delivery, listeners, other);
+            receiving = std::move(listeners);
+            if (!on) return false;
         }
+        return true;
     }
 
     // The objects told about a collider's events: its own and, if different, its body's.
@@ -233,15 +251,13 @@ struct PhysicsWorld::Impl {
         return {&own, nullptr};
     }
 
-    bool notify_all(const std::vector<Ref<Component>>& components, const TriggerPair& pair,
-                    const Ref<Collider>& other, bool enter) {
-        bool told = false;  // the caller has just checked the pair
-        for (const Ref<Component>& component : components) {
-            Component* c = component.get();
+    bool notify_all(Delivery& delivery, const std::vector<Ref<Component>>& listeners, const Ref<Collider>& other) {
+        for (const Ref<Component>& listener : listeners) {
+            Component* c = listener.get();
             if (!c || !c->is_active_and_enabled()) continue;
-            if (told && !still_paired(pair)) return false;
-            PhysicsWorld::notify(*c, *other, enter);
-            told = true;
+            if (!delivery.still_on()) return false;
+            PhysicsWorld::notify(*c, *other, delivery.enter);
+            delivery.checked = false;
         }
         return true;
     }

@@ -36,6 +36,20 @@ private:
 };
 ASTRAL_DEFINE_COMPONENT(TriggerRecorder);
 
+/// Hears only the ends of overlaps.
+class ExitListener : public Component {
+    ASTRAL_COMPONENT(ExitListener, Component)
+protected:
+    void on_trigger_exit(Collider&) override {}
+};
+ASTRAL_DEFINE_COMPONENT(ExitListener);
+
+/// Inherits its base's trigger handlers.
+class LoudRecorder : public TriggerRecorder {
+    ASTRAL_COMPONENT(LoudRecorder, TriggerRecorder)
+};
+ASTRAL_DEFINE_COMPONENT(LoudRecorder);
+
 struct Part {
     bool trigger = false;
     bool body = false;
@@ -183,6 +197,17 @@ TEST_F(TriggerTest, AMovingBodyMeetsExactlyWhatItsShapeOverlapsAtEachStep) {
         ended.insert(ended.end(), began.begin(), began.end());
         ASSERT_EQ(events(), ended) << "step " << s << ", ball at " << x;
     }
+}
+
+// Delivery skips components that cannot react to trigger events; a type hears them if it or a base overrides
+// either handler.
+TEST_F(TriggerTest, ComponentTypesKnowWhetherTheyHearTriggerEvents) {
+    EXPECT_TRUE(TriggerRecorder::static_type().hears_triggers);
+    EXPECT_TRUE(ExitListener::static_type().hears_triggers);
+    EXPECT_TRUE(LoudRecorder::static_type().hears_triggers);
+    EXPECT_FALSE(Rigidbody::static_type().hears_triggers);
+    EXPECT_FALSE(SphereCollider::static_type().hears_triggers);
+    EXPECT_FALSE(Component::static_type().hears_triggers);
 }
 
 // ---- callbacks that change the scene -------------------------------------------------------------------------
