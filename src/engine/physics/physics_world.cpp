@@ -87,6 +87,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderProxy>> proxies;
     std::vector<Rigidbody*> bodies;  ///< in the order they were enabled
     detail::TriggerPairs pairs;
+    std::vector<TriggerPair> step_overlaps;  ///< buffer of overlapping_pairs
     std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
     uint64_t next_id = 1;
     uint64_t next_order = 1;
@@ -182,9 +183,11 @@ struct PhysicsWorld::Impl {
     }
 
     // ---- trigger pairs -------------------------------------------------------------------------------------
-    std::vector<TriggerPair> overlapping_pairs() {
+    /// The pairs overlapping under the trigger rules at this step, kept in `step_overlaps` (its buffer is reused).
+    const std::vector<TriggerPair>& overlapping_pairs() {
         broadphase.calculateOverlappingPairs(&dispatcher);
-        std::vector<TriggerPair> out;
+        std::vector<TriggerPair>& out = step_overlaps;
+        out.clear();
         for (auto [p0, p1] : step_pairs.pairs()) {
             ColliderProxy& a = ColliderProxy::of(*static_cast<const btCollisionObject*>(p0->m_clientObject));
             ColliderProxy& b = ColliderProxy::of(*static_cast<const btCollisionObject*>(p1->m_clientObject));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -53,7 +54,9 @@ private:
 
     // Hashed, since most pairs go on from one step to the next: a step looks each pair up once instead of
     // sorting them all again; only the pairs that ended or began are sorted.
-    std::unordered_map<Registrations, Entry, RegistrationsHash> pairs_;
+    // Pairs come and go by the hundred at each step: their nodes come from a pool rather than the heap.
+    std::pmr::unsynchronized_pool_resource pool_;
+    std::pmr::unordered_map<Registrations, Entry, RegistrationsHash> pairs_{&pool_};
     uint64_t updates_ = 0;
 };
 
