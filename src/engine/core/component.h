@@ -80,7 +80,8 @@ private:
     bool started_ = false;
     bool start_queued_ = false;
     bool effective_ = false;  ///< on_enable delivered and on_disable not yet
-    size_t behaviour_index_ = 0;
+    static constexpr size_t kNotUpdated = SIZE_MAX;
+    size_t behaviour_index_ = kNotUpdated;  ///< place in the world's update list
     std::vector<uint32_t> routines_;  ///< scheduler slots of the routines this component owns
 };
 

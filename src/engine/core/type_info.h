@@ -110,6 +110,9 @@ struct TypeInfo {
     std::vector<Method> methods;                        ///< this type's own operations
     /// The type (or a base) overrides on_trigger_enter or on_trigger_exit; the others need no trigger events.
     bool hears_triggers = false;
+    /// The type (or a base) overrides update, fixed_update or late_update; the others are left out of the frame's
+    /// update phases.
+    bool has_updates = false;
 
     bool is_a(const TypeInfo& other) const {
         for (const TypeInfo* t = this; t; t = t->base) {
@@ -346,6 +349,7 @@ TypeInfo make_type_info(std::string_view name, std::initializer_list<Member> mem
     if constexpr (!std::is_same_v<T, Component>) {
         info.base = &T::Super::static_type();
         info.hears_triggers = T::hears_triggers();
+        info.has_updates = T::has_updates();
     }
     if constexpr (std::is_default_constructible_v<T>) {  // abstract or protected-constructor bases stay null
         info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
@@ -359,6 +363,18 @@ TypeInfo make_type_info(std::string_view name, std::initializer_list<Member> mem
 
 }  // namespace astral
 
+namespace astral {
+class Collider;
+/// The class that declares a frame callback or a trigger handler, read from the handler's address; an overload
+/// with other parameters is passed over. Only used in the unevaluated checks of ASTRAL_COMPONENT: a component
+/// that hides one of them behind an overload of its own must bring it back (`using Base::update;`), or the check
+/// does not compile.
+template <class C>
+C* declaring_class(void (C::*)());
+template <class C>
+C* declaring_class(void (C::*)(Collider&));
+}  // namespace astral
+
 /// In a component's class body: declares its type information. Leaves the access at public.
 #define ASTRAL_COMPONENT(Type, Base)                                                      \
 public:                                                                                   \
@@ -366,9 +382,17 @@ public:                                                                         
     static const ::astral::TypeInfo& static_type();                                       \
     const ::astral::TypeInfo& type() const override { return static_type(); }             \
     static constexpr bool hears_triggers() {                                              \
-        using Handler = void (::astral::Component::*)(::astral::Collider&);               \
-        return !std::is_same_v<decltype(&Type::on_trigger_enter), Handler> ||             \
-               !std::is_same_v<decltype(&Type::on_trigger_exit), Handler>;                \
+        using ::astral::declaring_class;                                                  \
+        using Root = ::astral::Component*;                                               \
+        return !std::is_same_v<decltype(declaring_class(&Type::on_trigger_enter)), Root> || \
+               !std::is_same_v<decltype(declaring_class(&Type::on_trigger_exit)), Root>;    \
+    }                                                                                     \
+    static constexpr bool has_updates() {                                                 \
+        using ::astral::declaring_class;                                                  \
+        using Root = ::astral::Component*;                                               \
+        return !std::is_same_v<decltype(declaring_class(&Type::update)), Root> ||        \
+               !std::is_same_v<decltype(declaring_class(&Type::fixed_update)), Root> ||  \
+               !std::is_same_v<decltype(declaring_class(&Type::late_update)), Root>;     \
     }
 
 /// In the component's source file: its fields and operations, one line each.

@@ -229,8 +229,10 @@ void World::keep_across_loads(GameObject& object) {
 void World::wake(Component& c) {
     if (c.awoken_) return;
     c.awoken_ = true;
-    c.behaviour_index_ = behaviours_.size();
-    behaviours_.push_back(&c);
+    if (c.type().has_updates) {
+        c.behaviour_index_ = behaviours_.size();
+        behaviours_.push_back(&c);
+    }
     c.awake();
     refresh_effective(c);
 }
@@ -505,7 +507,7 @@ void World::remove_object(GameObject& object) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
         for (const auto& c : o->components_) {
-            if (c->awoken_) {
+            if (c->behaviour_index_ != Component::kNotUpdated) {
                 behaviours_[c->behaviour_index_] = nullptr;
                 ++removed_behaviours_;
             }

@@ -241,7 +241,7 @@ private:
     StringMap<std::map<uint64_t, GameObject*>> by_tag_;
     StringMap<std::map<uint64_t, GameObject*>> by_name_;
     StringMap<GameObject*> templates_;
-    std::vector<Component*> behaviours_;  ///< woken scene components in wake order; null after removal
+    std::vector<Component*> behaviours_;  ///< woken scene components that update, in wake order; null after removal
     size_t removed_behaviours_ = 0;
     std::vector<Component*> start_queue_;
     std::vector<GameObject*> marked_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,34 @@ private:
 };
 ASTRAL_DEFINE_COMPONENT(Recorder, ASTRAL_FIELD(label));
 
+/// Lives through the lifecycle without taking part in the frame's update phases.
+class Quiet : public Component {
+    ASTRAL_COMPONENT(Quiet, Component)
+protected:
+    void start() override { g_events.push_back("quiet:start"); }
+    void on_destroy() override { g_events.push_back("quiet:destroy"); }
+};
+ASTRAL_DEFINE_COMPONENT(Quiet);
+
+/// A quiet component whose subclass does update, late.
+class LateQuiet : public Quiet {
+    ASTRAL_COMPONENT(LateQuiet, Quiet)
+protected:
+    void late_update() override { g_events.push_back("latequiet:late"); }
+};
+ASTRAL_DEFINE_COMPONENT(LateQuiet);
+
+/// Has an update of its own with other parameters, but leaves the frame's update as it is.
+class Overloaded : public Component {
+    ASTRAL_COMPONENT(Overloaded, Component)
+public:
+    void update(int) {}
+
+protected:
+    using Component::update;
+};
+ASTRAL_DEFINE_COMPONENT(Overloaded);
+
 class LifecycleTest : public astral::testing::WorldTest {
 protected:
     std::vector<std::string>& events = g_events;
@@ -52,6 +81,29 @@ TEST_F(LifecycleTest, InstantiateWakesTheCopyAndStartsItBeforeItsFirstStep) {
     const std::vector<std::string> expected = {"t:awake", "t:enable", "after instantiate", "t:start", "t:fixed",
                                                "t:update", "t:late"};
     EXPECT_EQ(events, expected);
+}
+
+TEST_F(LifecycleTest, OnlyComponentsThatUpdateAreCalledInTheUpdatePhasesAndKeepTheirOrder) {
+    EXPECT_TRUE(Recorder::static_type().has_updates);
+    EXPECT_FALSE(Quiet::static_type().has_updates);
+    EXPECT_TRUE(LateQuiet::static_type().has_updates);
+    EXPECT_FALSE(Overloaded::static_type().has_updates);
+
+    GameObject& object = world.create_object("o");
+    object.add_component<Recorder>().label = "a";
+    object.add_component<Quiet>();
+    object.add_component<LateQuiet>();
+    object.add_component<Overloaded>();
+    object.add_component<Recorder>().label = "b";
+    events.clear();
+    step();
+    const std::vector<std::string> first = {"a:start", "quiet:start", "quiet:start", "b:start", "a:fixed",
+                                            "b:fixed", "a:update", "b:update", "a:late", "latequiet:late", "b:late"};
+    EXPECT_EQ(events, first);
+    events.clear();
+    world.destroy(object);
+    step();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "quiet:destroy"), 2) << "quiet ones still hear their end";
 }
 
 TEST_F(LifecycleTest, StartWaitsForEnableAndDisabledComponentsGetNoCallbacks) {
