@@ -12,8 +12,10 @@ namespace {
 // Elements in draw order: depth first, later siblings on top.
 void collect(GameObject& object, std::vector<UiElement*>& out) {
     if (!object.active_in_hierarchy()) return;
+    static const TypeInfo& element = UiElement::static_type();
     for (const auto& c : object.components()) {
-        if (auto* e = dynamic_cast<UiElement*>(c.get()); e && e->enabled()) out.push_back(e);
+        // The registered type chain is shorter to walk than a dynamic_cast, and this runs for every component.
+        if (c->enabled() && c->type().is_a(element)) out.push_back(static_cast<UiElement*>(c.get()));
     }
     for (Transform* child : object.transform().children()) collect(child->object(), out);
 }
