@@ -21,14 +21,16 @@ class Idle : public Component {
 };
 ASTRAL_DEFINE_COMPONENT(Idle);
 
-void BM_FrameWith5000Updates(benchmark::State& state) {
+/// The engine's frame with nothing of the game: the given number of objects, each with one component that updates
+/// (0, the typical play frame's count, the heavy frame's count, and 5,000).
+void BM_BareEngineLoop(benchmark::State& state) {
     World world;
     world.log().set_stream(nullptr);
-    for (int i = 0; i < 5000; ++i) world.create_object("o").add_component<Ticker>();
+    for (int64_t i = 0; i < state.range(0); ++i) world.create_object("o").add_component<Ticker>();
     world.frame(1 / 60.0f);
     for (auto _ : state) world.frame(1 / 60.0f);
 }
-BENCHMARK(BM_FrameWith5000Updates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareEngineLoop)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(260)->Arg(2570)->Arg(5000);
 
 Routine wait_long(World&) {
     for (;;) co_await wait_seconds(1000.0f);

@@ -83,27 +83,6 @@ void fill_heavy_scene(World& world) {
     if (GameObject* ship = world.find_with_tag("Player")) ship->transform().set_position({0, 0, -12});
 }
 
-/// Counts its frames; the least a component can do.
-class BenchIdle : public Component {
-    ASTRAL_COMPONENT(BenchIdle, Component)
-public:
-    int frames = 0;
-
-protected:
-    void update() override { ++frames; }
-};
-ASTRAL_DEFINE_COMPONENT(BenchIdle, ASTRAL_FIELD(frames));
-
-/// The engine's frame with nothing of the game: the given number of objects, each with one idle component (0,
-/// the typical frame's count, the heavy frame's count).
-void BM_BareEngineLoop(benchmark::State& state) {
-    World world;
-    world.log().set_stream(nullptr);
-    for (int64_t i = 0; i < state.range(0); ++i) world.create_object("idle").add_component<BenchIdle>();
-    for (auto _ : state) world.frame(kFrame);
-}
-BENCHMARK(BM_BareEngineLoop)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(260)->Arg(2570);
-
 void BM_TypicalPlayFrame(benchmark::State& state) {
     HeadlessGame game(setup(3, true));
     if (!game.loaded()) return state.SkipWithError("the game did not load");

@@ -97,9 +97,10 @@ ScoreService::ScoreService(ServiceConfig config, std::unique_ptr<ScoreStore> sto
 
 ScoreService::~ScoreService() = default;
 
+bool ScoreService::serves_https() const { return !config_.cert_file.empty() || !config_.key_file.empty(); }
+
 bool ScoreService::listen(std::string& error) {
-    bool https = !config_.cert_file.empty() || !config_.key_file.empty();
-    if (https) {
+    if (serves_https()) {
         if (config_.cert_file.empty() || config_.key_file.empty()) {
             error = "HTTPS needs both a certificate and a key";
             return false;
@@ -165,10 +166,9 @@ void ScoreService::install_hooks() {
 }
 
 std::string ScoreService::url() const {
-    bool https = !config_.cert_file.empty();
     bool ipv6 = config_.bind_address.find(':') != std::string::npos;
     std::string host = ipv6 ? "[" + config_.bind_address + "]" : config_.bind_address;
-    return (https ? "https://" : "http://") + host + ":" + std::to_string(port_);
+    return (serves_https() ? "https://" : "http://") + host + ":" + std::to_string(port_);
 }
 
 bool ScoreService::serve() {

@@ -64,6 +64,8 @@ public:
 private:
     ScoreService(ServiceConfig config, std::unique_ptr<ScoreStore> store);
     bool listen(std::string& error);
+    /// A certificate or a key is configured (listen() refuses one without the other).
+    bool serves_https() const;
     void install_routes();
     void install_hooks();
 

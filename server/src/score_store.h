@@ -53,8 +53,6 @@ public:
     /// The table, best first; nothing, with `error` set, on failure.
     std::optional<std::vector<TableRow>> table(std::string& error);
 
-    int table_size() const { return table_size_; }
-
 private:
     ScoreStore(SqliteConnection db, int table_size) : db_(std::move(db)), table_size_(table_size) {}
     bool prepare_statements(std::string& error);

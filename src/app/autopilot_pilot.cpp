@@ -59,7 +59,9 @@ FieldRect ship_room(const FieldRect& field) {
 }  // namespace
 
 std::vector<Track> MotionTracker::update(const ScreenView& view) {
-    std::unordered_map<Handle, Sample, HandleHash> next;
+    std::unordered_map<Handle, Sample, HandleHash>& next = next_;
+    next.clear();
+    next.reserve(view.sightings.size());
     std::vector<Track> tracks;
     tracks.reserve(view.sightings.size());
     for (const Sighting& s : view.sightings) {
@@ -75,7 +77,7 @@ std::vector<Track> MotionTracker::update(const ScreenView& view) {
         tracks.push_back({s, sample.velocity, sample.known});
         next.emplace(s.id, sample);
     }
-    last_ = std::move(next);
+    std::swap(last_, next);
     return tracks;
 }
 

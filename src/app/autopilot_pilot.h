@@ -36,6 +36,7 @@ private:
         bool known = false;
     };
     std::unordered_map<Handle, Sample, HandleHash> last_;
+    std::unordered_map<Handle, Sample, HandleHash> next_;  ///< update()'s buffer for the next last_
 };
 
 enum class WeaponChoice { bolt = 1, sphere = 2, laser = 3 };

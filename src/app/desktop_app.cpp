@@ -33,7 +33,7 @@ double seconds_since(Clock::time_point start) {
 
 struct FrameTimes {
     std::vector<double> world_ms, draw_ms, present_ms, total_ms;
-    std::vector<int> triangles;
+    int max_triangles = 0;
 };
 
 double percentile(std::vector<double> values, double p) {
@@ -228,7 +228,7 @@ int DesktopApp::run() {
             times_.draw_ms.push_back(draw_ms);
             times_.present_ms.push_back(seconds_since(present_start) * 1000);
             times_.total_ms.push_back(seconds_since(frame_start) * 1000);
-            times_.triangles.push_back(drawer_->take_triangle_count());
+            times_.max_triangles = std::max(times_.max_triangles, drawer_->take_triangle_count());
             if (drawn >= frame_limit) break;
         }
         if (!unpaced && !vsync_) {
@@ -241,8 +241,8 @@ int DesktopApp::run() {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_, &info);
-        int triangles = times_.triangles.empty() ? 0 : *std::max_element(times_.triangles.begin(), times_.triangles.end());
-        std::printf("bench-draw: %d frames, %dx%d, %s renderer, up to %d triangles drawn per frame\n", drawn, w, h, info.name, triangles);
+        std::printf("bench-draw: %d frames, %dx%d, %s renderer, up to %d triangles drawn per frame\n", drawn, w, h, info.name,
+                    times_.max_triangles);
         print_times("world", times_.world_ms);
         print_times("draw", times_.draw_ms);
         print_times("present", times_.present_ms);

@@ -48,9 +48,10 @@ bool HeadlessGame::run_frames(int frames) {
 }
 
 int HeadlessGame::count(const std::string& tag) const {
+    if (!tag.empty()) return static_cast<int>(world_->find_all_with_tag(tag).size());
     int n = 0;
     world_->for_each_object([&](const GameObject& o) {
-        if (o.active_in_hierarchy() && (tag.empty() || o.tag() == tag)) ++n;
+        if (o.active_in_hierarchy()) ++n;
     });
     return n;
 }

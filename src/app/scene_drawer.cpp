@@ -36,15 +36,26 @@ bool visible_depth(const Camera& camera, float depth) { return depth >= camera.n
 void SceneDrawer::draw(World& world, const Camera& camera) {
     faces_.clear();
     items_.clear();
-    for (MeshRenderer* r : world.find_components<MeshRenderer>()) {
-        if (r->enabled() && r->mesh) collect_mesh(*r, camera);
+    // One walk of the scene; meshes, then lines, then particles, each in scene order, so that equal depths keep
+    // that order through the stable sort.
+    lines_.clear();
+    particle_systems_.clear();
+    static const TypeInfo& mesh = MeshRenderer::static_type();
+    static const TypeInfo& line = LineRenderer::static_type();
+    static const TypeInfo& particles = ParticleSystem::static_type();
+    for (Renderer* r : world.find_components<Renderer>()) {
+        if (!r->enabled()) continue;
+        const TypeInfo& type = r->type();
+        if (type.is_a(mesh)) {
+            if (auto* m = static_cast<MeshRenderer*>(r); m->mesh) collect_mesh(*m, camera);
+        } else if (type.is_a(line)) {
+            lines_.push_back(static_cast<LineRenderer*>(r));
+        } else if (type.is_a(particles)) {
+            if (auto* p = static_cast<ParticleSystem*>(r); !p->particles().empty()) particle_systems_.push_back(p);
+        }
     }
-    for (LineRenderer* r : world.find_components<LineRenderer>()) {
-        if (r->enabled()) collect_line(*r, camera);
-    }
-    for (ParticleSystem* r : world.find_components<ParticleSystem>()) {
-        if (r->enabled() && !r->particles().empty()) collect_particles(*r, camera);
-    }
+    for (const LineRenderer* r : lines_) collect_line(*r, camera);
+    for (const ParticleSystem* r : particle_systems_) collect_particles(*r, camera);
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.sorting_order < b.sorting_order;

@@ -50,6 +50,8 @@ private:
     SDL_Texture* glow_;
     std::vector<Face> faces_;
     std::vector<Item> items_;
+    std::vector<const LineRenderer*> lines_;                 ///< draw()'s buffers
+    std::vector<const ParticleSystem*> particle_systems_;
     std::vector<Vec3> world_points_, screen_points_;  ///< of the mesh being collected
 };
 

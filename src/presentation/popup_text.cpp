@@ -34,7 +34,7 @@ void PopupTextManager::showMessage(const std::string& text, Vec3 posWorld) {
     }
     const Vec3 screen = camera->world_to_screen(posWorld);
     GameObject& copy = world().instantiate(original->object());
-    if (Text* label = copy.get_component<PopupText>()->UIText.get()) label->text = text;
+    copy.get_component<PopupText>()->setText(text);
     copy.transform().set_parent(&canvas->transform(), false);
     copy.transform().set_position({screen.x, screen.y, 0});
 }

@@ -21,7 +21,6 @@ protected:
         boss.horizontalSpeed = 2;
         return boss;
     }
-    Rigidbody& body(BattleshipBoss& boss) { return *boss.get_component<Rigidbody>(); }
 };
 
 TEST_F(BattleshipTest, VolleysOfEachPhaseFollowTheirSchedules) {

@@ -33,7 +33,6 @@ protected:
         boss.Droids = {droidTemplate};
         return boss;
     }
-    Rigidbody& body(MothershipBoss& boss) { return *boss.get_component<Rigidbody>(); }
     std::vector<GameObject*> droids() const { return copies_named("Droid"); }
 
 private:

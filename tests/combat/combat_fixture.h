@@ -65,6 +65,9 @@ protected:
         return original.add_component<T>();
     }
 
+    /// The body of a component's object.
+    static Rigidbody& body(Component& c) { return *c.get_component<Rigidbody>(); }
+
     /// Scene copies of the object named `name`, in creation order.
     std::vector<GameObject*> copies_named(const std::string& name) const {
         std::vector<GameObject*> out;

@@ -52,7 +52,6 @@ protected:
         return weapon;
     }
     size_t shots() const { return copies_named("EnemyShot").size(); }
-    static Rigidbody& body(Component& c) { return *c.get_component<Rigidbody>(); }
 };
 
 }  // namespace astral::testing

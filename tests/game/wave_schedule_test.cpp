@@ -16,7 +16,7 @@
 namespace astral {
 namespace {
 
-class WaveScheduleTest : public astral::testing::WorldTest {
+class WaveScheduleTest : public testing::CombatTest {
 protected:
     testing::GameScene scene{world};
     GameManager& manager = scene.manager;
@@ -45,13 +45,6 @@ protected:
         w.isBoss = isBoss;
         w.randomSpawnSets = {RandomSpawnSet{number, 1, {0, 0, 20}, 3, {fighter}}};
         return w;
-    }
-    std::vector<GameObject*> live(const std::string& name) const {
-        std::vector<GameObject*> out;
-        world.for_each_object([&](GameObject& object) {
-            if (object.name() == name && !object.marked_for_destroy()) out.push_back(&object);
-        });
-        return out;
     }
     const Text& label() const { return *manager.UiTextDisplay; }
     bool jingle_playing() const {
@@ -108,7 +101,7 @@ TEST_F(WaveScheduleTest, WavesComeOneDurationApart) {
     manager.restart();
     run_for(0.12f);
     EXPECT_TRUE(logged(LogLevel::info, "First"));
-    EXPECT_EQ(live("Fighter").size(), 1u);
+    EXPECT_EQ(copies_named("Fighter").size(), 1u);
     run_for(2.9f);
     EXPECT_FALSE(logged(LogLevel::info, "Second"));
     run_for(0.1f);
@@ -120,8 +113,8 @@ TEST_F(WaveScheduleTest, ABossWaveHoldsTheScheduleUntilItsBossIsGone) {
     manager.restart();
     run_for(10);
     EXPECT_FALSE(logged(LogLevel::info, "After"));
-    ASSERT_EQ(live("Fighter").size(), 1u);
-    world.destroy(*live("Fighter")[0]);
+    ASSERT_EQ(copies_named("Fighter").size(), 1u);
+    world.destroy(*copies_named("Fighter")[0]);
     step(3);
     EXPECT_TRUE(logged(LogLevel::info, "After"));
 }
@@ -133,13 +126,13 @@ TEST_F(WaveScheduleTest, ABossWaveGoneBeforeTheShuttleStillBringsItThenGoesOn) {
     manager.galaxies = {Stage{{wave("BossWave", 4, 1, true), wave("After", 1)}}};
     manager.restart();
     run_for(0.2f);
-    ASSERT_EQ(live("Fighter").size(), 1u);
-    world.destroy(*live("Fighter")[0]);
+    ASSERT_EQ(copies_named("Fighter").size(), 1u);
+    world.destroy(*copies_named("Fighter")[0]);
     run_for(3.7f);
-    EXPECT_TRUE(live("Shuttle").empty());
+    EXPECT_TRUE(copies_named("Shuttle").empty());
     EXPECT_FALSE(logged(LogLevel::info, "After"));
     run_for(0.2f);
-    EXPECT_EQ(live("Shuttle").size(), 1u);
+    EXPECT_EQ(copies_named("Shuttle").size(), 1u);
     EXPECT_TRUE(logged(LogLevel::info, "After"));
 }
 
@@ -166,7 +159,7 @@ TEST_F(WaveScheduleTest, TheShuttleComesByItsChanceOnItsLine) {
         manager.galaxies = {Stage{{wave(std::string("Wave ") + c.name, 1)}}};
         manager.restart();
         run_for(1.2f);
-        std::vector<GameObject*> shuttles = live("Shuttle");
+        std::vector<GameObject*> shuttles = copies_named("Shuttle");
         ASSERT_EQ(shuttles.size(), c.comes ? 1u : 0u) << c.name;
         if (c.comes) {
             Vec3 p = shuttles[0]->transform().position();
@@ -192,7 +185,7 @@ TEST_F(WaveScheduleTest, TheShuttleGrowsWithTheGalaxyNumber) {
                         Stage{{quiet, quiet, quiet, quiet, quiet}}};
     manager.restart();
     run_for(0.1f + 5 + 0.1f + 5);
-    std::vector<GameObject*> shuttles = live("Shuttle");
+    std::vector<GameObject*> shuttles = copies_named("Shuttle");
     ASSERT_EQ(shuttles.size(), 10u);
     bool beyondMax = false;
     for (size_t i = 0; i < shuttles.size(); ++i) {

@@ -34,7 +34,6 @@ protected:
         step();
         return ship;
     }
-    static Rigidbody& body(PlayerController& ship) { return *ship.get_component<Rigidbody>(); }
     static bool visible(PlayerController& ship) { return ship.get_component<MeshRenderer>()->enabled(); }
 
 private:

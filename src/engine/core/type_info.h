@@ -28,6 +28,7 @@
 namespace astral {
 
 class Component;
+class Collider;
 struct TypeInfo;
 
 enum class ValueKind {
@@ -361,10 +362,6 @@ TypeInfo make_type_info(std::string_view name, std::initializer_list<Member> mem
     return info;
 }
 
-}  // namespace astral
-
-namespace astral {
-class Collider;
 /// The class that declares a frame callback or a trigger handler, read from the handler's address; an overload
 /// with other parameters is passed over. Only used in the unevaluated checks of ASTRAL_COMPONENT: a component
 /// that hides one of them behind an overload of its own must bring it back (`using Base::update;`), or the check
@@ -373,6 +370,7 @@ template <class C>
 C* declaring_class(void (C::*)());
 template <class C>
 C* declaring_class(void (C::*)(Collider&));
+
 }  // namespace astral
 
 /// In a component's class body: declares its type information. Leaves the access at public.

@@ -120,20 +120,21 @@ struct PhysicsWorld::Impl {
     }
 
     // ---- the scene into Bullet -----------------------------------------------------------------------------
-    void sync() {
-        for (auto& proxy : proxies) apply(*proxy, proxy->sync(body_epoch));
+    /// `before_search`: the step's pair search follows, and every box must be handed over for it.
+    void sync(bool before_search) {
+        for (auto& proxy : proxies) apply(*proxy, proxy->sync(body_epoch), before_search);
         synced_version = world.transform_version();
         synced = true;
     }
 
     void sync_if_stale() {
-        if (!synced || synced_version != world.transform_version()) sync();
+        if (!synced || synced_version != world.transform_version()) sync(false);
     }
 
-    void apply(ColliderProxy& proxy, ColliderProxy::Sync result) {
+    void apply(ColliderProxy& proxy, ColliderProxy::Sync result, bool before_search) {
         switch (result) {
         case ColliderProxy::Sync::unchanged:
-            if (proxy.in_bullet) keep_dynamic(proxy);
+            if (proxy.in_bullet && before_search) keep_dynamic(proxy);
             return;
         case ColliderProxy::Sync::changed:
             if (!proxy.in_bullet) enter_bullet(proxy);
@@ -393,7 +394,7 @@ void PhysicsWorld::integrate(float dt) {
 }
 
 void PhysicsWorld::dispatch_triggers() {
-    impl_->sync();
+    impl_->sync(true);
     detail::TriggerPairs::Changes changes = impl_->pairs.update(impl_->overlapping_pairs());
     for (const TriggerPair& pair : changes.ended) impl_->deliver(pair, false);
     for (const TriggerPair& pair : changes.began) impl_->deliver(pair, true);

@@ -2,15 +2,13 @@
 
 #include "engine/math/mathf.h"
 #include "engine/math/quat.h"
+#include "support/vec_near.h"
 
 namespace astral {
 namespace {
 
-void expect_near(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using testing::expect_near;
+constexpr float kEps = 1e-4f;
 
 struct TurnCase {
     Vec3 euler;
@@ -24,12 +22,12 @@ TEST(Euler, TurnsAboutWorldAxes) {
         {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // pitch +90: +Z onto -Y
         {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},   // roll +90: +X onto +Y
     };
-    for (const TurnCase& c : cases) expect_near(Quat::euler(c.euler) * c.input, c.expected);
+    for (const TurnCase& c : cases) expect_near(Quat::euler(c.euler) * c.input, c.expected, kEps);
 }
 
 TEST(Euler, RollThenPitchThenYaw) {
     // Roll first: +X goes to +Y under the roll, then pitch 90 turns +Y onto +Z, then yaw 90 turns +Z onto +X.
-    expect_near(Quat::euler(90, 90, 90) * Vec3{1, 0, 0}, {1, 0, 0});
+    expect_near(Quat::euler(90, 90, 90) * Vec3{1, 0, 0}, {1, 0, 0}, kEps);
 }
 
 TEST(Euler, AnglesRoundTripInRange) {
@@ -42,7 +40,7 @@ TEST(Euler, AnglesRoundTripInRange) {
         }
         // Same rotation, whatever representation came back.
         for (Vec3 axis : {Vec3::right(), Vec3::up(), Vec3::forward()}) {
-            expect_near(Quat::euler(back) * axis, Quat::euler(e) * axis);
+            expect_near(Quat::euler(back) * axis, Quat::euler(e) * axis, kEps);
         }
     }
     expect_near(Quat::euler(-10, -20, -30).euler_angles(), {350, 340, 330}, 1e-3f);
@@ -62,13 +60,13 @@ TEST(Euler, FromToRotationHeading) {
 
 TEST(Rotation, LookRotationAndRotateTowards) {
     Quat down = Quat::look_rotation({0, 0, -1}, Vec3::up());
-    expect_near(down.forward(), {0, 0, -1});
-    expect_near(down.up(), {0, 1, 0});
-    expect_near(Quat::look_rotation({0, -1, 0}, {0, 0, 1}).up(), {0, 0, 1});
+    expect_near(down.forward(), {0, 0, -1}, kEps);
+    expect_near(down.up(), {0, 1, 0}, kEps);
+    expect_near(Quat::look_rotation({0, -1, 0}, {0, 0, 1}).up(), {0, 0, 1}, kEps);
 
     Vec3 turned = rotate_towards({0, 0, 1}, {1, 0, 0}, kPi / 4, 0);
-    expect_near(turned, {std::sqrt(0.5f), 0, std::sqrt(0.5f)});
-    expect_near(rotate_towards({0, 0, 1}, {1, 0, 0}, kPi, 0), {1, 0, 0});
+    expect_near(turned, {std::sqrt(0.5f), 0, std::sqrt(0.5f)}, kEps);
+    expect_near(rotate_towards({0, 0, 1}, {1, 0, 0}, kPi, 0), {1, 0, 0}, kEps);
     float q = angle_between(Quat::rotate_towards(Quat::identity(), Quat::euler(0, 90, 0), 30), Quat::identity());
     EXPECT_NEAR(q, 30, 1e-2f);
 }

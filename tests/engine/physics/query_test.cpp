@@ -9,9 +9,12 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "support/test_world.h"
+#include "support/vec_near.h"
 
 namespace astral {
 namespace {
+
+using testing::expect_near;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -44,12 +47,6 @@ protected:
     }
 };
 
-void expect_near(Vec3 actual, Vec3 expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 TEST_F(QueryTest, RaycastFromInsideABoxVolumeHitsWhatLiesBeyond) {
     BoxCollider& boundary = box("boundary", {}, {20, 2, 40}, true);
     BoxCollider& enemy = box("enemy", {0, 0, 10}, {1, 1, 1});
@@ -58,8 +55,8 @@ TEST_F(QueryTest, RaycastFromInsideABoxVolumeHitsWhatLiesBeyond) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, &enemy) << "the volume containing the origin is skipped";
     EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
-    expect_near(hit->point, {0, 0, 9.5f});
-    expect_near(hit->normal, {0, 0, -1});
+    expect_near(hit->point, {0, 0, 9.5f}, 1e-3f);
+    expect_near(hit->normal, {0, 0, -1}, 1e-3f);
     EXPECT_FALSE(physics().raycast({0, 0, 0}, -Vec3::forward(), kInfinity)) << "nothing behind, the volume skipped";
 
     auto from_outside = physics().raycast({0, 0, -30}, Vec3::forward(), 100);

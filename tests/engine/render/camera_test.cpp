@@ -4,9 +4,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_world.h"
 #include "support/test_world.h"
+#include "support/vec_near.h"
 
 namespace astral {
 namespace {
+
+using testing::expect_near;
 
 class CameraTest : public testing::WorldTest {
 protected:
@@ -23,12 +26,6 @@ protected:
         return camera;
     }
 };
-
-void expect_near(Vec3 a, Vec3 b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 TEST_F(CameraTest, WorldToScreenAndBackThroughAPixelRectangle) {
     for (bool orthographic : {true, false}) {

@@ -25,12 +25,18 @@ std::string_view asset_noun(AssetKind kind) {
     return kind == AssetKind::mesh ? "mesh" : "audio clip";
 }
 
-const Field& record_field(const ValueType& type, std::string_view name) {
+const Field* find_record_field(const ValueType& type, std::string_view name) {
     for (const Field& field : type.record_fields()) {
-        if (field.name == name) return field;
+        if (field.name == name) return &field;
     }
-    assert(false && "the record has no such field");
-    return type.record_fields().front();
+    return nullptr;
+}
+
+// A field the record type is known to have.
+const Field& record_field(const ValueType& type, std::string_view name) {
+    const Field* field = find_record_field(type, name);
+    assert(field && "the record has no such field");
+    return *field;
 }
 
 std::vector<std::string_view> field_names(const TypeInfo& type) {
@@ -183,10 +189,7 @@ void ValueReader::read_record(const ValueType& type, void* target, const Located
     if (!reader_.entries(value, what, entries)) return;
     std::span<const Field> fields = type.record_fields();
     for (const MapEntry& entry : entries) {
-        const Field* field = nullptr;
-        for (const Field& f : fields) {
-            if (f.name == entry.key) field = &f;
-        }
+        const Field* field = find_record_field(type, entry.key);
         if (!field) {
             std::vector<std::string_view> known;
             for (const Field& f : fields) known.push_back(f.name);

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
 #include <memory_resource>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
