@@ -27,7 +27,7 @@ constexpr float MEDIUM_FIRST_VOLLEY_DELAY = 3.0f;
 constexpr Limit SWAY_DECISION_DELAY{0.5f, 2.0f};
 
 void fireWhenDue(BattleshipBoss& boss, Volley volley, float period) {
-    if (boss.volleyDue(boss.NextFireTime, period)) boss.fireVolley(volley);
+    if (boss.volleyDue(period)) boss.fireVolley(volley);
 }
 
 }  // namespace

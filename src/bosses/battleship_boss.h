@@ -19,7 +19,6 @@ public:
     float horiBoostSpeed = 0;
 
     float NextMoveTime = 0;
-    float NextFireTime = 0;
 
 protected:
     void InitializeFSM() override;

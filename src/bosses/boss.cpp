@@ -83,10 +83,10 @@ Routine Boss::delayAimFire(Ref<Weapon> weapon, Ref<GameObject> obj, float time) 
     if (Weapon* w = weapon.get()) w->aimFire(obj);
 }
 
-bool Boss::volleyDue(float& nextFireTime, float period) const {
+bool Boss::volleyDue(float period) {
     float now = world().time();
-    if (now < nextFireTime) return false;
-    nextFireTime = now + period;
+    if (now < NextFireTime) return false;
+    NextFireTime = now + period;
     return true;
 }
 

@@ -44,8 +44,10 @@ public:
     /// Panel hidden, slow motion on the game manager, then the enemy's death.
     void destroy() override;
 
-    /// True when the game time has reached `nextFireTime`, which then moves on to `period` seconds from now.
-    bool volleyDue(float& nextFireTime, float period) const;
+    /// When the next volley is due, in game time.
+    float NextFireTime = 0;
+    /// True when the game time has reached NextFireTime, which then moves on to `period` seconds from now.
+    bool volleyDue(float period);
     /// Fires the shots at 0 at once and starts the later ones as delayed shots on the boss.
     void fireVolley(Volley volley);
     /// The boss's weapon at `index`, or nullptr when there is none there.

@@ -33,7 +33,7 @@ constexpr float VOLLEY_PERIOD = 10.0f;
 constexpr float ARRIVAL_SQR_DISTANCE = 0.1f;
 
 void fireFullVolleyWhenDue(FlagshipBoss& boss) {
-    if (!boss.volleyDue(boss.NextFireTime, VOLLEY_PERIOD)) return;
+    if (!boss.volleyDue(VOLLEY_PERIOD)) return;
     boss.FireAllLasers();
     boss.fireVolley(FULL_VOLLEY);
 }
@@ -114,7 +114,7 @@ void Flagship_HighHealthState::Act(GameObject*, GameObject& npc) {
     FlagshipBoss* boss = bossOf(npc);
     if (!boss) return;
     boss->UpdatePosition();
-    if (!boss->volleyDue(boss->NextFireTime, VOLLEY_PERIOD)) return;
+    if (!boss->volleyDue(VOLLEY_PERIOD)) return;
     boss->FireFrontLasers();
     boss->fireVolley(HIGH_VOLLEY);
 }

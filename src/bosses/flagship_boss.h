@@ -25,8 +25,6 @@ public:
     /// Laser weapons; 0, 1 and 10 are the front lasers.
     std::vector<Ref<Weapon>> Lasers;
 
-    float NextFireTime = 0;
-
     /// One step toward the next way point, unless the boss rests; picks another point on arrival.
     void UpdatePosition();
     /// Fires lasers 0, 1 and 10 and holds the boss still while they fire.

@@ -43,7 +43,7 @@ constexpr Phase LOW_PHASE{LOW_LEVEL, 6, 2, AIMED_VOLLEY};
 /// One step of a phase: the patrol, then the volley when it is due, with its droids.
 void patrolAndFire(MothershipBoss& boss, const Phase& phase) {
     boss.move(phase.level);
-    if (!boss.volleyDue(boss.NextFireTime, phase.volleyPeriod)) return;
+    if (!boss.volleyDue(phase.volleyPeriod)) return;
     if (boss.transform().position().z <= boss.posZ.max - DROID_RELEASE_DEPTH) {
         for (int i = 0; i < phase.droidsPerVolley; ++i) boss.releaseDroid();
     }

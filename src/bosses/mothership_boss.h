@@ -27,8 +27,6 @@ public:
     /// Droid templates, each with a Damageable and a physics body.
     std::vector<Ref<GameObject>> Droids;
 
-    float NextFireTime = 0;
-
     /// One step of the patrol; `stateLevel` 0, 1 or 2 picks the dive of the high, medium or low phase.
     void move(int stateLevel);
     /// Creates one droid at the boss and throws it toward and across the centre line, down the screen.

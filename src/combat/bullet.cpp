@@ -24,12 +24,16 @@ void Bullet::start() {
 }
 
 void Bullet::fixed_update() {
+    LineRenderer* path = _bulletPath.get();
+    bool accelerating = world().time() - _startTime >= accelerationDelay &&
+                        (acceleration != 0 || accAcceleration != 0);
+    if (!accelerating && !path) return;  // most bullets fly straight at their initial speed
     Vec3 forward = transform().forward().normalized();
-    if (world().time() - _startTime >= accelerationDelay) {
+    if (accelerating) {
         acceleration += accAcceleration;
         if (Rigidbody* body = get_component<Rigidbody>()) body->set_velocity(body->velocity() + forward * acceleration);
     }
-    if (LineRenderer* path = _bulletPath.get()) {
+    if (path) {
         Vec3 position = transform().position();
         path->set_position(0, position);
         path->set_position(1, position + forward * _RAY_LENGTH);

@@ -90,27 +90,26 @@ void HealthBar::updateLife(int life) { set_text(textLife, format_int(life)); }
 
 // ---- WeaponBar -------------------------------------------------------------------------------------------------
 
+namespace {
+// The way to the weapon's next level: 1 at the top level, never below 0.
+float progress_of(const PlayerWeapon& weapon) {
+    if (weapon.isMaxLevel()) return 1;
+    float progress = static_cast<float>(weapon.experience) / static_cast<float>(weapon.getExpForNextLevel());
+    return progress < 0 ? 0 : progress;
+}
+}  // namespace
+
 void WeaponBar::update(PlayerWeapon& weapon) {
-    if (!weapon.isMaxLevel()) {
-        Bar::update(static_cast<float>(weapon.experience), static_cast<float>(weapon.getExpForLevel(weapon.level + 1)));
-    } else {
-        Bar::update(1, 1);
-    }
+    Bar::update(progress_of(weapon), 1);
     set_text(textLevel, format_int(weapon.level));
     changeColor(weapon.color);
 }
 
 void WeaponBar::switchWeapon(PlayerWeapon& weapon) {
-    float progress = 1;
-    if (!weapon.isMaxLevel()) {
-        progress = static_cast<float>(weapon.experience) / static_cast<float>(weapon.getExpForLevel(weapon.level + 1));
-        if (progress < 0) progress = 0;
-    }
+    float progress = progress_of(weapon);
     set_fill(imageBar, progress);
     set_fill(imageBarBehind, progress);
-    Bar::update(progress, 1);
-    set_text(textLevel, format_int(weapon.level));
-    changeColor(weapon.color);
+    update(weapon);
 }
 
 void WeaponBar::changeColor(Color color) {

@@ -182,7 +182,7 @@ void PlayerController::applyDamage(int damage) {
 
 void PlayerController::applyHealing(int healing) {
     if (healing <= 0) return;
-    setHealth(std::min(health() + healing, maxHealth));
+    Damageable::applyHealing(healing);
     refreshHealthBar();
 }
 
@@ -230,11 +230,7 @@ void PlayerController::dropWeaponExperience(PlayerWeapon& weapon) {
     } else {
         world().log().error("Can't find the GameManager.");
     }
-    if (PopupTextManager* popup = find_popup_text_manager(world())) {
-        popup->showMessage("LOSE " + format_float(proportionExpDrop * 100) + "% EXP", transform().position());
-    } else {
-        world().log().error("Can't find the PopupTextManager.");
-    }
+    show_popup(world(), "LOSE " + format_float(proportionExpDrop * 100) + "% EXP", transform().position());
 }
 
 void PlayerController::DoRespawn() { start_routine(respawn()); }
