@@ -9,9 +9,23 @@
 
 #include "app/command_line.h"
 #include "app/game_setup.h"
+#include "engine/audio/sound_library.h"
+#include "engine/content/content_loader.h"
 #include "engine/core/world.h"
+#include "engine/engine_types.h"
+#include "game/registry.h"
 
 namespace astral::testing {
+
+/// The game's types, sounds and content loaded into `world` as start-up does, without connecting any service (the
+/// test brings its own).
+inline ContentReport load_game_content(World& world) {
+    register_engine_types(world.types());
+    register_game_types(world.types());
+    const std::string content = ASTRAL_SOURCE_DIR "/content";
+    EXPECT_TRUE(load_sounds(world.assets(), content, world.log()));
+    return load_content(world, ContentOptions{.content_dir = content, .scene_file = {}});
+}
 
 /// A headless world with the real content loaded; the log is quiet but keeps its lines.
 inline std::unique_ptr<World> make_content_world() {

@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "app/content_world.h"
 #include "combat/bullet.h"
 #include "combat/damageable.h"
-#include "engine/audio/sound_library.h"
-#include "engine/content/content_loader.h"
-#include "engine/engine_types.h"
-#include "game/registry.h"
 #include "player/laser_weapon.h"
 #include "player/weapon.h"
 #include "support/test_world.h"
@@ -45,12 +42,7 @@ class GameContentTest : public testing::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        register_engine_types(world.types());
-        register_game_types(world.types());
-        ASSERT_TRUE(load_sounds(world.assets(), std::string(ASTRAL_SOURCE_DIR) + "/content", world.log()));
-        report = load_content(
-            world,
-            ContentOptions{.content_dir = std::string(ASTRAL_SOURCE_DIR) + "/content", .scene_file = {}});
+        report = testing::load_game_content(world);
     }
 
     /// "Template/Child:Type" of every component in `object` and its children that lacks a sound it must have.

@@ -7,15 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "app/content_world.h"
 #include "combat/scene_services.h"
 #include "engine/ads/scripted_ad_client.h"
-#include "engine/audio/sound_library.h"
-#include "engine/content/content_loader.h"
-#include "engine/engine_types.h"
 #include "engine/net/loopback_server.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_manager.h"
-#include "game/registry.h"
 #include "online/scores_address.h"
 #include "player/player_controller.h"
 
@@ -39,13 +36,7 @@ protected:
         auto client = std::make_unique<ScriptedAdClient>();
         ads = client.get();
         world.set_ads(std::move(client));
-        register_engine_types(world.types());
-        register_game_types(world.types());
-        const std::string content = ASTRAL_SOURCE_DIR "/content";
-        ASSERT_TRUE(load_sounds(world.assets(), content, world.log()));
-        ContentOptions options;
-        options.content_dir = content;
-        ContentReport report = load_content(world, options);
+        ContentReport report = testing::load_game_content(world);
         std::ostringstream errors;
         print_errors(report, errors);
         ASSERT_TRUE(report.ok()) << errors.str();

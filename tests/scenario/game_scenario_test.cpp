@@ -18,7 +18,8 @@
 #include "game/game_manager.h"
 #include "game/wave.h"
 #include "player/player_controller.h"
-#include "scenario/score_server_process.h"
+#include "score_server_fixture.h"
+#include "support/score_server_process.h"
 
 namespace astral {
 namespace {
@@ -231,7 +232,8 @@ TEST(GameScenario, TheFirstBossDiesAndTheScheduleGoesOnToGalaxy2) {
 }
 
 TEST(GameScenario, TheGameOverReachesTheScoreServerAndShowsTheTable) {
-    ScoreServerProcess server;
+    scores::testing::TempFolder folder;
+    testing::ScoreServerProcess server(ASTRAL_BINARY_DIR "/astral-scores", (folder.path() / "scores.db").string());
     ASSERT_FALSE(server.url().empty()) << "astral-scores did not start";
     auto one_ship = [](World& world) {
         world.find_template("Player")->get_component<PlayerController>()->initialLife = 0;
