@@ -12,7 +12,7 @@ float audible_pitch(float pitch) {
 
 float audible_volume(float volume) {
     if (std::isnan(volume)) return 0.0f;
-    return std::clamp(volume, 0.0f, 4.0f);
+    return std::clamp(volume, 0.0f, kMaxVolume);
 }
 
 }  // namespace astral

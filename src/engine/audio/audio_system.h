@@ -44,6 +44,8 @@ public:
 
 /// The most one-shots that sound at once on one voice.
 inline constexpr size_t kMaxOneShotsPerVoice = 8;
+/// The loudest volume a source plays at (four times full scale).
+inline constexpr float kMaxVolume = 4.0f;
 
 /// Pitch as every backend applies it: clamped to [1/64, 16]; not a number plays at 1.
 float audible_pitch(float pitch);

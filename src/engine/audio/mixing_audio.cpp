@@ -67,7 +67,7 @@ void MixingAudio::update(double real_time) {
         for (Playback& one_shot : voice.one_shots) mix_playback(one_shot, scratch_.data(), count);
         std::erase_if(voice.one_shots, [](const Playback& p) { return !p.active; });
     }
-    for (float s : scratch_) mix_.push_back(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767)));
+    for (float s : scratch_) mix_.push_back(to_pcm16(s));
 }
 
 // Linear interpolation between the clip's samples, stepping by pitch x clip rate / mix rate; a loop wraps its

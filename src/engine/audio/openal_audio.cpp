@@ -12,6 +12,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/timed_audio.h"
+#include "engine/audio/wav_file.h"
 #include "engine/core/log.h"
 
 namespace astral {
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kMaxOneShotSources = 64;  ///< one-shot sources of all voices together
 constexpr ALCsizei kLoopbackChunk = 4096;
-constexpr float kMaxGain = 4.0f;  ///< matches audible_volume
 
 /// Rendering into memory (the loopback device) instead of playing to a device.
 struct Loopback {
@@ -155,7 +155,7 @@ private:
         // Not positioned: every sound plays at the listener, at the gain it is given.
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(source, AL_POSITION, 0, 0, 0);
-        alSourcef(source, AL_MAX_GAIN, kMaxGain);
+        alSourcef(source, AL_MAX_GAIN, kMaxVolume);
         return source;
     }
     static void start(ALuint source, ALuint buffer, bool loop, float volume, float pitch) {
@@ -178,9 +178,7 @@ private:
             retired_.push_back(it->second.buffer);  // a source may still play it
         }
         std::vector<int16_t> pcm(clip.samples.size());
-        std::transform(clip.samples.begin(), clip.samples.end(), pcm.begin(), [](float s) {
-            return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767));
-        });
+        std::transform(clip.samples.begin(), clip.samples.end(), pcm.begin(), to_pcm16);
         alGetError();
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);

@@ -1,6 +1,8 @@
 #pragma once
 // 16-bit PCM WAV files: the offline mix is written as one, and tests read it back to measure it.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,6 +16,11 @@ struct WavData {
     int channels = 0;
     std::vector<int16_t> samples;  ///< interleaved when there are several channels
 };
+
+/// A sample from -1 to 1 (clamped) as 16-bit PCM.
+inline int16_t to_pcm16(float sample) {
+    return static_cast<int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767));
+}
 
 /// Writes `samples` as 16-bit PCM; on failure returns false and says why in `error`.
 bool write_wav(const std::filesystem::path& file, const std::vector<int16_t>& samples, int sample_rate,

@@ -16,9 +16,9 @@ bool Input::button_up(std::string_view name) const { return up_.find(name) != up
 
 using Kind = InputEvent::Kind;
 
-namespace {
-InputEvent event_of(Kind kind, std::string_view name = {}, float value = 0, int id = 0, Vec2 position = {},
-                    std::string_view text = {}) {
+void Input::notify(Kind kind, std::string_view name, float value, int id, Vec2 position,
+                   std::string_view text) const {
+    if (!listener_) return;
     InputEvent e;
     e.kind = kind;
     e.name = std::string(name);
@@ -26,55 +26,54 @@ InputEvent event_of(Kind kind, std::string_view name = {}, float value = 0, int 
     e.touch_id = id;
     e.position = position;
     e.text = std::string(text);
-    return e;
+    listener_->on_input(e);
 }
-}  // namespace
 
 void Input::press(std::string_view button) {
     queued_buttons_.push_back({std::string(button), true});
-    notify(event_of(Kind::press, button));
+    notify(Kind::press, button);
 }
 
 void Input::release(std::string_view button) {
     queued_buttons_.push_back({std::string(button), false});
-    notify(event_of(Kind::release, button));
+    notify(Kind::release, button);
 }
 
 void Input::set_axis(std::string_view name, float value) {
     float clamped = std::clamp(value, -1.0f, 1.0f);
     axes_[std::string(name)] = clamped;
-    notify(event_of(Kind::axis, name, clamped));
+    notify(Kind::axis, name, clamped);
 }
 
 void Input::touch_down(int id, Vec2 position) {
     queued_touches_.push_back({TouchEventKind::down, id, position});
-    notify(event_of(Kind::touch_down, {}, 0, id, position));
+    notify(Kind::touch_down, {}, 0, id, position);
 }
 
 void Input::touch_move(int id, Vec2 position) {
     queued_touches_.push_back({TouchEventKind::move, id, position});
-    notify(event_of(Kind::touch_move, {}, 0, id, position));
+    notify(Kind::touch_move, {}, 0, id, position);
 }
 
 void Input::touch_up(int id) {
     queued_touches_.push_back({TouchEventKind::up, id, {}});
-    notify(event_of(Kind::touch_up, {}, 0, id));
+    notify(Kind::touch_up, {}, 0, id);
 }
 
 void Input::touch_cancel(int id) {
     queued_touches_.push_back({TouchEventKind::cancel, id, {}});
-    notify(event_of(Kind::touch_cancel, {}, 0, id));
+    notify(Kind::touch_cancel, {}, 0, id);
 }
 
 void Input::type_text(std::string_view text) {
     if (text.empty()) return;
     queued_text_ += text;
-    notify(event_of(Kind::text, {}, 0, 0, {}, text));
+    notify(Kind::text, {}, 0, 0, {}, text);
 }
 
 void Input::backspace() {
     ++queued_backspaces_;
-    notify(event_of(Kind::backspace));
+    notify(Kind::backspace);
 }
 
 void Input::queue(const InputEvent& e) {

@@ -98,9 +98,9 @@ private:
     int backspaces_ = 0, queued_backspaces_ = 0;
     InputListener* listener_ = nullptr;
 
-    void notify(const InputEvent& event) {
-        if (listener_) listener_->on_input(event);
-    }
+    /// Tells the listener, if there is one, of the event these values make up.
+    void notify(InputEvent::Kind kind, std::string_view name = {}, float value = 0, int id = 0, Vec2 position = {},
+                std::string_view text = {}) const;
 };
 
 }  // namespace astral

@@ -56,15 +56,14 @@ CurlHttpClient::CurlHttpClient(HttpTimeouts timeouts) : timeouts_(timeouts), imp
 CurlHttpClient::~CurlHttpClient() = default;
 
 Pending<HttpResponse> CurlHttpClient::get(std::string url) {
-    return start(std::move(url), nullptr);
+    return start(std::move(url), std::nullopt);
 }
 
 Pending<HttpResponse> CurlHttpClient::post_form(std::string url, const std::vector<FormField>& fields) {
-    std::string body = encode_form(fields);
-    return start(std::move(url), &body);
+    return start(std::move(url), encode_form(fields));
 }
 
-Pending<HttpResponse> CurlHttpClient::start(std::string url, const std::string* form_body) {
+Pending<HttpResponse> CurlHttpClient::start(std::string url, std::optional<std::string> form_body) {
     if (AddressCheck check = check_service_address(url); !check.ok()) return failed_response(check.error);
     auto transfer = std::make_unique<Transfer>();
     CURL* easy = transfer->easy = curl_easy_init();
@@ -84,7 +83,7 @@ Pending<HttpResponse> CurlHttpClient::start(std::string url, const std::string* 
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     if (form_body) {
         // libcurl posts POSTFIELDS as application/x-www-form-urlencoded.
-        transfer->form_body = *form_body;
+        transfer->form_body = std::move(*form_body);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->form_body.c_str());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(transfer->form_body.size()));

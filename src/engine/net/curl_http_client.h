@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
 private:
     struct Transfer;
     struct Impl;
-    Pending<HttpResponse> start(std::string url, const std::string* form_body);
+    Pending<HttpResponse> start(std::string url, std::optional<std::string> form_body);
 
     HttpTimeouts timeouts_;
     std::unique_ptr<Impl> impl_;

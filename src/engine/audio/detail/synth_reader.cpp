@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/content/content_report.h"
 #include "engine/core/log.h"
 
 namespace astral::synth {
@@ -45,12 +46,18 @@ std::string number_text(float value) {
     return out.str();
 }
 
+// Where a scalar `item` stands among `names`.
+std::optional<size_t> index_of(const std::vector<std::string>& names, const YAML::Node& item) {
+    auto found = std::find(names.begin(), names.end(), item.IsScalar() ? item.Scalar() : std::string());
+    if (found == names.end()) return std::nullopt;
+    return static_cast<size_t>(found - names.begin());
+}
+
 }  // namespace
 
 void SynthReader::error(const YAML::Mark& mark, std::string_view message) {
     ++errors_;
-    log_.error(file_ + ":" + std::to_string(mark.line + 1) + ":" + std::to_string(mark.column + 1) + ": " +
-               std::string(message));
+    log_.error(format_error({file_, mark.line + 1, mark.column + 1, std::string(message)}));
 }
 
 // ---- values ---------------------------------------------------------------------------------------------------
@@ -377,13 +384,12 @@ std::optional<Pattern> SynthReader::read_pattern(const YAML::Node& node, const s
         error(node.Mark(), "pattern '" + name + "' needs an instrument and its steps");
         return std::nullopt;
     }
-    auto found = std::find(instrument_names.begin(), instrument_names.end(),
-                           instrument.IsScalar() ? instrument.Scalar() : std::string());
-    if (found == instrument_names.end()) {
+    std::optional<size_t> index = index_of(instrument_names, instrument);
+    if (!index) {
         error(instrument.Mark(), "unknown instrument " + quoted(instrument) + " in pattern '" + name + "'");
         return std::nullopt;
     }
-    pattern.instrument = static_cast<size_t>(found - instrument_names.begin());
+    pattern.instrument = *index;
     ok = read_steps(steps, name, music.instruments[pattern.instrument], gain, pattern) && ok;
     return ok ? std::optional<Pattern>(pattern) : std::nullopt;
 }
@@ -402,13 +408,11 @@ std::optional<Section> SynthReader::read_section(const YAML::Node& node, const s
         }
         bool known = true;
         for (const YAML::Node& item : value) {
-            auto found = std::find(pattern_names.begin(), pattern_names.end(),
-                                   item.IsScalar() ? item.Scalar() : std::string());
-            if (found == pattern_names.end()) {
+            if (std::optional<size_t> index = index_of(pattern_names, item)) {
+                section.patterns.push_back(*index);
+            } else {
                 error(item.Mark(), "unknown pattern " + quoted(item) + " in section '" + name + "'");
                 known = false;
-            } else {
-                section.patterns.push_back(static_cast<size_t>(found - pattern_names.begin()));
             }
         }
         return std::optional<bool>(known);
@@ -448,13 +452,11 @@ bool SynthReader::read_arrangement(const YAML::Node& node, const std::vector<std
     }
     bool ok = true;
     for (const YAML::Node& item : node) {
-        auto found = std::find(section_names.begin(), section_names.end(),
-                               item.IsScalar() ? item.Scalar() : std::string());
-        if (found == section_names.end()) {
+        if (std::optional<size_t> index = index_of(section_names, item)) {
+            out.push_back(*index);
+        } else {
             error(item.Mark(), "unknown section " + quoted(item) + " in the arrangement");
             ok = false;
-        } else {
-            out.push_back(static_cast<size_t>(found - section_names.begin()));
         }
     }
     return ok;
