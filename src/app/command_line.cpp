@@ -28,6 +28,7 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         else if (arg == "--summary") out.summary = true;
         else if (arg == "--help" || arg == "-h") out.help = true;
         else if (arg == "--bench-draw") out.bench_draw = true;
+        else if (arg == "--build-id") out.build_id = true;
         else if (arg == "--frames") {
             if (!(error = value(text)) && (!parse_number(text, out.frames) || out.frames <= 0))
                 error = "--frames takes a positive whole number, not '" + text + "'";
@@ -47,6 +48,7 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         else if (arg == "--log-level") error = value(out.log_level);
         else if (arg == "--screenshot") error = value(out.screenshot_file);
         else if (arg == "--record") error = value(out.record_file);
+        else if (arg == "--verify-replay") error = value(out.verify_replay_file);
         else if (arg == "--dump-template") error = value(out.dump_template);
         else if (arg == "--render-audio") error = value(out.render_audio_file);
         else if (arg == "--content") error = value(out.content_dir);
@@ -76,6 +78,9 @@ std::string usage() {
            "  --autopilot           let the autopilot play\n"
            "  --input FILE          scripted input (lines: TIME ACTION ARGS; see the README)\n"
            "  --record FILE         write what the player did as an input script\n"
+           "  --verify-replay FILE  play a replay (\"-\": standard input) headless and print what it reached;\n"
+           "                        --seconds bounds its game time (default 3 hours)\n"
+           "  --build-id            print this build's identity (version and content hash)\n"
            "  --scene FILE          scene file (default content/scene.yaml)\n"
            "  --content DIR         content folder (default content)\n"
            "  --scores-url URL      base address of the highscore service\n"

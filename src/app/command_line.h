@@ -15,6 +15,8 @@ struct Options {
     bool summary = false;
     bool help = false;
     bool bench_draw = false;  ///< draw the built-in benchmark scene and print frame times
+    bool build_id = false;    ///< print the build identity and exit
+    bool offline = false;     ///< no highscore service, whatever the environment says
     float seconds = 0;  ///< game seconds of a headless run; 0: until the game quits
     int fps = 60;        ///< frames per second of game time, headless and desktop alike
     int frames = 0;      ///< frames to draw before --screenshot or for --bench-draw; 0: their defaults
@@ -25,6 +27,7 @@ struct Options {
     std::string log_level = "info";
     std::string screenshot_file;
     std::string record_file;
+    std::string verify_replay_file;  ///< a replay's wire form to play through; "-" for standard input
     std::optional<std::string> check_content;  ///< directory, empty for the default
     std::string dump_template;
     std::string render_audio_file;

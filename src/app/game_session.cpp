@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "online/heroku_database.h"
 
 namespace astral {
 namespace {
@@ -45,13 +46,38 @@ std::unique_ptr<GameSession> GameSession::open(World& world, const Options& opti
             error = "cannot write the recording '" + options.record_file + "'";
             return nullptr;
         }
-        session->recorder_ = std::make_unique<InputRecorder>(world, session->record_file_, options.seed);
-        if (session->script_) {
-            InputRecorder* recorder = session->recorder_.get();
-            session->script_->on_click([recorder](const std::string& path) { recorder->on_click(path); });
-        }
     }
+    session->start_recording(options, session->record_file_.is_open() ? &session->record_file_ : nullptr);
     return session;
+}
+
+std::unique_ptr<GameSession> GameSession::replay(World& world, const Options& options, InputScript script) {
+    auto session = std::make_unique<GameSession>(world, options);
+    session->script_ = std::make_unique<ScriptPlayer>(std::move(script));
+    return session;
+}
+
+void GameSession::start_recording(const Options& options, std::ostream* file) {
+    recorder_ = std::make_shared<InputRecorder>(world_, options.seed, file);
+    if (script_) {
+        InputRecorder* recorder = recorder_.get();
+        script_->on_click([recorder](const std::string& path) { recorder->on_click(path); });
+    }
+    HerokuDatabase* database = world_.find_component<HerokuDatabase>();
+    if (!database) return;
+    std::weak_ptr<InputRecorder> weak = recorder_;
+    Replay header;
+    header.build = world_.settings().get(BUILD_SETTING);
+    header.seed = options.seed;
+    header.fps = options.fps;
+    database->setReplaySource([weak, header]() -> std::optional<Replay> {
+        std::shared_ptr<InputRecorder> recorder = weak.lock();
+        std::optional<std::string> script = recorder ? recorder->recording() : std::nullopt;
+        if (!script || header.build.empty()) return std::nullopt;
+        Replay replay = header;
+        replay.script = std::move(*script);
+        return replay;
+    });
 }
 
 bool GameSession::run_frame(bool idle_ends) {

@@ -2,6 +2,8 @@
 // What both front ends do around each frame: play the input script, record what the player did, and step the
 // world by a fixed 1/fps of real time per frame, so that a desktop session and its headless replay run the same
 // frames. The desktop front end paces these frames to the clock; the headless runner runs them back to back.
+// A session of the player's own is always recorded (in memory, and to the --record file), and the recording is
+// offered to the highscore client for the games it reports; a replayed session records nothing.
 
 #include <fstream>
 #include <memory>
@@ -20,7 +22,10 @@ class World;
 class GameSession {
 public:
     /// Reads the --input script and opens the --record file; on a mistake returns nullopt and sets `error`.
+    /// Call after the game is loaded, so that the highscore client is there to be given the recording.
     static std::unique_ptr<GameSession> open(World& world, const Options& options, std::string& error);
+    /// A session that plays `script` (a replay) and records nothing.
+    static std::unique_ptr<GameSession> replay(World& world, const Options& options, InputScript script);
 
     GameSession(World& world, const Options& options);
     ~GameSession();
@@ -38,6 +43,8 @@ public:
 
 private:
     bool over(bool idle_ends) const;
+    /// Records the session, to `file` too when it is open, and offers the recording to the highscore client.
+    void start_recording(const Options& options, std::ostream* file);
 
     World& world_;
     int fps_;
@@ -45,7 +52,7 @@ private:
     std::unique_ptr<ScriptPlayer> script_;
     std::unique_ptr<Autopilot> autopilot_;
     std::ofstream record_file_;
-    std::unique_ptr<InputRecorder> recorder_;
+    std::shared_ptr<InputRecorder> recorder_;  ///< shared with the highscore client's replay source, weakly
     int frozen_frames_ = 0;
 };
 

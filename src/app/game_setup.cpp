@@ -6,6 +6,7 @@
 
 #include "ads/house_ads.h"
 #include "app/bench_scene.h"
+#include "app/build_identity.h"
 #include "engine/ads/house_ad_client.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/mixing_audio.h"
@@ -16,6 +17,7 @@
 #include "engine/net/curl_http_client.h"
 #include "engine/engine_types.h"
 #include "game/registry.h"
+#include "online/replay.h"
 #include "online/scores_address.h"
 
 namespace astral {
@@ -29,7 +31,7 @@ void choose_audio(World& world, const Options& options) {
 
 /// The highscore service when an address is set, and the house-ad network with its own seed.
 void connect_services(World& world, const Options& options) {
-    if (configure_scores_url(world.settings(), world.log(), options.scores_url))
+    if (!options.offline && configure_scores_url(world.settings(), world.log(), options.scores_url))
         world.set_http(std::make_unique<CurlHttpClient>(http_timeouts(world.settings(), world.log())));
     HouseAdSettings ads = house_ad_settings(world.settings(), world.log());
     ads.seed = options.seed;
@@ -70,6 +72,7 @@ int load_game(World& world, const Options& options) {
         return kContentErrorStatus;
     }
     connect_services(world, options);
+    world.settings().set(std::string(BUILD_SETTING), build_identity(options.content_dir));
     ContentReport report = load_content(world, content_options(options));
     if (!report.ok()) {
         print_errors(report, std::cerr);

@@ -4,12 +4,13 @@
 
 #include "engine/core/world.h"
 #include "engine/render/render_world.h"
+#include "online/replay.h"
 
 namespace astral {
 
-InputRecorder::InputRecorder(World& world, std::ostream& out, uint64_t seed) : world_(world), out_(out) {
-    out_ << "# Astral Vanguard input recording. Replay: astral --headless --input FILE --seed " << seed
-         << " --summary\n";
+InputRecorder::InputRecorder(World& world, uint64_t seed, std::ostream* file) : world_(world), file_(file) {
+    emit("# Astral Vanguard input recording. Replay: astral --headless --input FILE --seed " + std::to_string(seed) +
+         " --summary\n");
     world_.input().set_listener(this);
 }
 
@@ -56,8 +57,24 @@ void InputRecorder::finish() {
     ScriptLine line;
     line.action = ScriptLine::Action::end;
     write(line);
-    out_.flush();
+    if (file_) file_->flush();
     finished_ = true;
+}
+
+std::optional<std::string> InputRecorder::recording() const {
+    if (memory_overflowed_) return std::nullopt;
+    return memory_;
+}
+
+void InputRecorder::emit(const std::string& text) {
+    if (file_) *file_ << text;
+    if (memory_overflowed_) return;
+    if (memory_.size() + text.size() > MAX_REPLAY_TEXT_BYTES) {
+        memory_overflowed_ = true;
+        std::string().swap(memory_);
+        return;
+    }
+    memory_ += text;
 }
 
 void InputRecorder::write(ScriptLine line) {
@@ -73,9 +90,9 @@ void InputRecorder::write(ScriptLine line) {
         wait.time = boundary_time_;
         wait.action = ScriptLine::Action::wait_frames;
         wait.count = static_cast<int>(boundary - reached);
-        out_ << format_script_line(wait) << '\n';
+        emit(format_script_line(wait) + '\n');
     }
-    out_ << format_script_line(line) << '\n';
+    emit(format_script_line(line) + '\n');
     last_written_time_ = boundary_time_;
     last_written_boundary_ = boundary;
 }

@@ -1,14 +1,17 @@
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/build_identity.h"
 #include "app/command_line.h"
 #include "app/desktop_app.h"
 #include "app/game_session.h"
 #include "app/game_setup.h"
 #include "app/headless_runner.h"
+#include "app/replay_verifier.h"
 #include "app/summary.h"
 #include "engine/core/world.h"
 
@@ -24,15 +27,24 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    if (options.build_id) {
+        std::printf("%s\n", build_identity(options.content_dir).c_str());
+        return 0;
+    }
+    if (!options.verify_replay_file.empty()) return verify_replay_command(options, std::cout, std::cerr);
     if (options.check_content || !options.dump_template.empty()) return run_content_command(options);
     std::string error;
     std::unique_ptr<World> world = create_world(options, error);
-    std::unique_ptr<GameSession> session = world ? GameSession::open(*world, options, error) : nullptr;
-    if (!session) {
+    if (!world) {
         std::fprintf(stderr, "astral: %s\n", error.c_str());
-        return world ? 2 : 1;
+        return 1;
     }
     if (int status = load_game(*world, options)) return status;
+    std::unique_ptr<GameSession> session = GameSession::open(*world, options, error);
+    if (!session) {
+        std::fprintf(stderr, "astral: %s\n", error.c_str());
+        return 2;
+    }
 
     auto start = std::chrono::steady_clock::now();
     int status =

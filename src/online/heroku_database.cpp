@@ -55,6 +55,8 @@ Routine HerokuDatabase::SubmitPlayerData(PlayerData data, std::function<void(int
         {"boltLevel", format_int(data.BoltLevel)},   {"sphereLevel", format_int(data.SphereLevel)},
         {"laserLevel", format_int(data.LaserLevel)},
     };
+    std::optional<Replay> replay = replaySource ? replaySource() : std::nullopt;
+    if (replay) replay->game = ++_gamesReported;
     Request request = send(SUBMIT_PLAYER_DATA_PATH, &form);
     // This component may be gone when the reply comes (the routine runs on the caller's component).
     Log& log = world().log();
@@ -71,8 +73,39 @@ Routine HerokuDatabase::SubmitPlayerData(PlayerData data, std::function<void(int
         callback(ERROR_STATE);
         co_return;
     }
-    if (HerokuDatabase* database = self.get()) database->CurrentRowId = *id;
+    HerokuDatabase* database = self.get();
+    if (database) database->CurrentRowId = *id;
     callback(*id);
+    if (database && replay && *id >= 0) database->start_routine(database->sendReplay(*id, std::move(*replay)));
+}
+
+Routine HerokuDatabase::sendReplay(int id, Replay replay) {
+    const std::vector<FormField> form = {
+        {"id", format_int(id)},
+        {"seed", std::to_string(replay.seed)},
+        {"build", replay.build},
+        {"recording", encode_replay(replay)},
+    };
+    Request request = send(SUBMIT_REPLAY_PATH, &form);
+    Log& log = world().log();
+    HttpResponse reply = co_await request.reply;
+    if (!reply.ok()) log.write(request.failure_level(LogLevel::warning), "The replay was not sent: " + reply.error);
+}
+
+Routine HerokuDatabase::GetReplay(int rank, std::function<void(std::optional<Replay>)> callback) {
+    assert(callback && "GetReplay needs a callback");
+    Request request = send(std::string(GET_REPLAY_PATH) + format_int(rank), nullptr);
+    Log& log = world().log();
+    HttpResponse reply = co_await request.reply;
+    if (!reply.ok()) {
+        log.write(request.failure_level(LogLevel::error), reply.error);
+        callback(std::nullopt);
+        co_return;
+    }
+    std::string error;
+    std::optional<Replay> replay = decode_replay(reply.body, error);
+    if (!replay) log.error("Bad replay: " + error);
+    callback(std::move(replay));
 }
 
 Routine HerokuDatabase::SubmitHighscoreName(std::string name, std::function<void(bool)> callback) {

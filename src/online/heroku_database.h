@@ -3,6 +3,8 @@
 // table. Each request is a routine the caller starts on a component of its choice; its first step (the busy
 // callback) runs at once, the rest when the reply has arrived. Without an HTTP client or a service address
 // the requests fail at once, as a failed request does, so that nothing waits for a service that is not there.
+// A game that made the table is followed by its recording, when the front end records one, so that the service
+// can verify it and others can watch it.
 
 #include <functional>
 #include <memory>
@@ -15,10 +17,13 @@
 #include "engine/core/type_info.h"
 #include "engine/net/http_client.h"
 #include "online/highscore_records.h"
+#include "online/replay.h"
 
 namespace astral {
 
 using ScoreList = std::shared_ptr<std::vector<NameScoreData>>;
+/// The recording of the session so far (its `game` is filled in by the client), or nothing when there is none.
+using ReplaySource = std::function<std::optional<Replay>()>;
 
 class HerokuDatabase : public Component {
     ASTRAL_COMPONENT(HerokuDatabase, Component)
@@ -27,19 +32,28 @@ public:
     static constexpr int ERROR_STATE = -2;
     static constexpr int BUSY_STATE = -3;
 
-    /// Calls back BUSY_STATE at once, later ERROR_STATE or the service's integer answer.
+    /// Calls back BUSY_STATE at once, later ERROR_STATE or the service's integer answer. When the game made the
+    /// table and a replay source is set, its recording is sent after the callback; a failure there is one log
+    /// line and changes nothing else.
     Routine SubmitPlayerData(PlayerData data, std::function<void(int)> callback);
     /// Calls back false at once and true when the request has ended, with or without success.
     Routine SubmitHighscoreName(std::string name, std::function<void(bool)> callback);
     /// Appends the table's rows to `data`, or one placeholder row on failure.
     Routine GetHighscoreData(ScoreList data);
 
+    /// Calls back the recording of the table's row `rank` (from 1), or nothing when it cannot be had.
+    Routine GetReplay(int rank, std::function<void(std::optional<Replay>)> callback);
+
     int currentRowId() const { return CurrentRowId; }
+    /// Where the recordings of reported games come from; none by default.
+    void setReplaySource(ReplaySource source) { replaySource = std::move(source); }
 
 private:
     static constexpr std::string_view SUBMIT_PLAYER_DATA_PATH = "/SubmitPlayerData.php";
     static constexpr std::string_view SUBMIT_HIGHSCORE_PATH = "/SubmitHighscore.php";
     static constexpr std::string_view GET_HIGHSCORE_PATH = "/GetHighscore.php";
+    static constexpr std::string_view SUBMIT_REPLAY_PATH = "/SubmitReplay.php";
+    static constexpr std::string_view GET_REPLAY_PATH = "/GetReplay.php?rank=";
 
     /// A request on its way, or one that failed at once because the service is off.
     struct Request {
@@ -53,7 +67,12 @@ private:
     /// The rows of a table reply: name lines and score lines, alternating.
     static std::vector<NameScoreData> ExtractNameScoreData(std::string_view text, Log& log);
 
+    /// Sends the recording of the game reported as row `id`.
+    Routine sendReplay(int id, Replay replay);
+
     int CurrentRowId = 0;
+    int _gamesReported = 0;
+    ReplaySource replaySource;
 };
 
 }  // namespace astral
