@@ -2,6 +2,7 @@
 // and closes the database.
 
 #include <pthread.h>
+#include <unistd.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -26,7 +27,18 @@ sigset_t block_stop_signals() {
     return signals;
 }
 
-int run(const astral::scores::ServerOptions& options) {
+/// The game program installed beside this one.
+std::string program_beside_this_one(const std::string& name) {
+    char path[4096];
+    ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (size <= 0) return name;
+    std::string self(path, static_cast<std::size_t>(size));
+    return self.substr(0, self.rfind('/') + 1) + name;
+}
+
+int run(astral::scores::ServerOptions options) {
+    if (options.service.verify && options.service.verifier.program.empty())
+        options.service.verifier.program = program_beside_this_one("astral");
     sigset_t stop_signals = block_stop_signals();
     std::string error;
     std::unique_ptr<ScoreService> service = ScoreService::create(options.service, error);

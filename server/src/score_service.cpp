@@ -18,6 +18,9 @@ constexpr const char* TEXT = "text/plain; charset=utf-8";
 constexpr const char* SUBMIT_PLAYER_DATA = R"(/SubmitPlayerData\.php)";
 constexpr const char* SUBMIT_HIGHSCORE = R"(/SubmitHighscore\.php)";
 constexpr const char* GET_HIGHSCORE = R"(/GetHighscore\.php)";
+constexpr const char* SUBMIT_REPLAY = R"(/SubmitReplay\.php)";
+constexpr const char* GET_REPLAY = R"(/GetReplay\.php)";
+constexpr std::string_view SUBMIT_REPLAY_PATH = "/SubmitReplay.php";
 
 // A request is handled on one pool thread from its first byte to its log line.
 thread_local std::chrono::steady_clock::time_point request_started;
@@ -53,6 +56,26 @@ const char* name_refusal(NameOutcome outcome) {
     }
 }
 
+const char* replay_refusal(ReplayOutcome outcome) {
+    switch (outcome) {
+        case ReplayOutcome::unknown_game:
+            return "no game with that id";
+        case ReplayOutcome::not_in_table:
+            return "that game did not make the table";
+        case ReplayOutcome::already_sent:
+            return "that game already has a replay";
+        case ReplayOutcome::window_closed:
+            return "the time to send that game's replay has passed";
+        default:
+            return "";
+    }
+}
+
+/// The most a request body to `path` may hold.
+std::size_t body_limit(const std::string& path, std::size_t max_replay_bytes) {
+    return path == SUBMIT_REPLAY_PATH ? max_replay_bytes + REPLAY_FORM_OVERHEAD_BYTES : MAX_BODY_BYTES;
+}
+
 std::string error_text(int status) {
     switch (status) {
         case 404:
@@ -83,17 +106,23 @@ void refuse_method(httplib::Server& http, const char* path, bool post_only) {
 }  // namespace
 
 std::unique_ptr<ScoreService> ScoreService::create(ServiceConfig config, std::string& error) {
-    std::unique_ptr<ScoreStore> store = ScoreStore::open(config.db_path, config.table_size, error);
+    std::unique_ptr<ScoreStore> store =
+        ScoreStore::open(config.db_path, TableRules{config.table_size, config.verify}, error);
     if (!store) return nullptr;
     std::unique_ptr<ScoreService> service(new ScoreService(std::move(config), std::move(store)));
     if (!service->listen(error)) return nullptr;
+    if (service->config_.verify &&
+        !(service->verifier_ =
+              VerificationPool::start(*service->store_, service->config_.verifier, service->config_.log, error)))
+        return nullptr;
     return service;
 }
 
 ScoreService::ScoreService(ServiceConfig config, std::unique_ptr<ScoreStore> store)
     : config_(std::move(config)),
       store_(std::move(store)),
-      report_limiter_(config_.reports_per_minute, REPORT_WINDOW_MS) {}
+      report_limiter_(config_.reports_per_minute, REPORT_WINDOW_MS),
+      replay_limiter_(config_.replays_per_minute, REPORT_WINDOW_MS) {}
 
 ScoreService::~ScoreService() = default;
 
@@ -116,7 +145,8 @@ bool ScoreService::listen(std::string& error) {
     }
     std::size_t threads = config_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_->set_payload_max_length(MAX_BODY_BYTES);
+    // The largest body is a replay's; the pre-routing hook holds the other paths to MAX_BODY_BYTES.
+    http_->set_payload_max_length(body_limit(SUBMIT_REPLAY_PATH.data(), config_.max_replay_bytes));
     http_->set_keep_alive_timeout(KEEP_ALIVE_TIMEOUT_S);
     http_->set_keep_alive_max_count(KEEP_ALIVE_MAX_REQUESTS);
     // Headers and body go out in separate writes: without this, Nagle's algorithm and delayed ACKs hold
@@ -143,18 +173,32 @@ void ScoreService::install_routes() {
     });
     http_->Get(GET_HIGHSCORE,
                [this](const httplib::Request&, httplib::Response& response) { get_highscore(response); });
+    http_->Post(SUBMIT_REPLAY, [this](const httplib::Request& request, httplib::Response& response) {
+        submit_replay(request, response);
+    });
+    http_->Get(GET_REPLAY, [this](const httplib::Request& request, httplib::Response& response) {
+        get_replay(request, response);
+    });
     refuse_method(*http_, SUBMIT_PLAYER_DATA, true);
     refuse_method(*http_, SUBMIT_HIGHSCORE, true);
     refuse_method(*http_, GET_HIGHSCORE, false);
+    refuse_method(*http_, SUBMIT_REPLAY, true);
+    refuse_method(*http_, GET_REPLAY, false);
 }
 
 void ScoreService::install_hooks() {
-    http_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    http_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         request_started = std::chrono::steady_clock::now();
         // The HTTP library applies its size limit to bodies with a Content-Length only; a chunked body could
         // grow without bound, so none is accepted.
-        if (!request.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
-        reply(response, 411, error_text(411));
+        if (request.has_header("Transfer-Encoding")) {
+            reply(response, 411, error_text(411));
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // The headers are in, the body not yet: a body too large for its path is refused unread.
+        std::size_t limit = body_limit(request.path, config_.max_replay_bytes);
+        if (request.get_header_value<uint64_t>("Content-Length") <= limit) return httplib::Server::HandlerResponse::Unhandled;
+        reply(response, 413, "request body over " + std::to_string(limit) + " bytes");
         return httplib::Server::HandlerResponse::Handled;
     });
     http_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
@@ -235,6 +279,45 @@ void ScoreService::log_request(const httplib::Request& request, const httplib::R
     std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - request_started;
     config_.log(
         format_request_line(config_.clock(), request.method, request.path, response.status, took.count()));
+}
+
+void ScoreService::submit_replay(const httplib::Request& request, httplib::Response& response) {
+    std::int64_t now = config_.clock();
+    Admission admission = replay_limiter_.admit(request.remote_addr, now);
+    if (!admission.allowed) {
+        response.set_header("Retry-After", std::to_string((admission.retry_after_ms + 999) / 1000));
+        return reply(response, 429, "too many replays; try again later");
+    }
+    FieldValue<ReplaySubmission> replay = parse_replay_submission(request.params, config_.max_replay_bytes);
+    if (!replay.ok()) return reply(response, 400, replay.error);
+    ReplayOutcome outcome = store_->add_replay(replay.value, now, config_.replay_window_ms);
+    if (outcome == ReplayOutcome::storage_failed) {
+        config_.log("storing a replay failed");
+        return reply(response, 500, "the replay could not be stored");
+    }
+    if (outcome != ReplayOutcome::stored) return reply(response, 400, replay_refusal(outcome));
+    if (verifier_ && replay.value.build != verifier_->build()) {
+        store_->set_verification(replay.value.id, Verification::unknown_build);
+        config_.log("game " + std::to_string(replay.value.id) + " stays unverified: its replay is of build " +
+                    replay.value.build + ", this service has " + verifier_->build());
+    } else if (verifier_) {
+        verifier_->wake();
+    }
+    reply(response, 200, "OK");
+}
+
+void ScoreService::get_replay(const httplib::Request& request, httplib::Response& response) {
+    FormFields query(request.params.begin(), request.params.end());
+    FieldValue<std::int32_t> rank = int32_field(query, "rank", 1, config_.table_size);
+    if (!rank.ok()) return reply(response, 400, rank.error);
+    std::string error;
+    std::optional<std::string> recording = store_->replay_at_rank(rank.value, error);
+    if (!error.empty()) {
+        config_.log("reading a replay failed: " + error);
+        return reply(response, 500, "the replay could not be read");
+    }
+    if (!recording) return reply(response, 404, "that row has no replay");
+    reply(response, 200, *recording);
 }
 
 }  // namespace astral::scores

@@ -4,8 +4,11 @@
 //                               -> the row id when the game made the table, else -1
 //   POST /SubmitHighscore.php   id, name -> names a game that made the table, within NAME_WINDOW_MS
 //   GET  /GetHighscore.php      -> name and score lines, best first
-// Bodies over MAX_BODY_BYTES are refused, game reports are limited per client address, every request is
-// logged without its body.
+//   POST /SubmitReplay.php      id, seed, build, recording -> keeps the recording of a game that made the table
+//   GET  /GetReplay.php?rank=N  -> the recording of the table's row N
+// Bodies over MAX_BODY_BYTES (over max_replay_bytes for a replay) are refused, game reports and replays are
+// limited per client address, every request is logged without its body. With `verify`, replays are played
+// through by a pool of limited game processes and the table shows verified games only.
 
 #include <atomic>
 #include <cstddef>
@@ -18,6 +21,7 @@
 #include "rate_limiter.h"
 #include "request_log.h"
 #include "score_store.h"
+#include "verification_pool.h"
 
 namespace httplib {
 class Server;
@@ -29,6 +33,8 @@ namespace astral::scores {
 
 inline constexpr std::size_t MAX_BODY_BYTES = 4096;
 inline constexpr std::int64_t REPORT_WINDOW_MS = 60 * 1000;
+/// Room for a replay form's other fields beside its recording.
+inline constexpr std::size_t REPLAY_FORM_OVERHEAD_BYTES = 1024;
 
 struct ServiceConfig {
     std::string db_path;
@@ -39,6 +45,11 @@ struct ServiceConfig {
     std::size_t threads = 32;             ///< each open keep-alive connection holds one
     std::string cert_file;                ///< with key_file: serve HTTPS
     std::string key_file;
+    bool verify = false;                  ///< verify replays; the table shows verified games only
+    VerifyConfig verifier;
+    std::int64_t replay_window_ms = 10 * 60 * 1000;  ///< how long after its report a game's replay is taken
+    std::size_t replays_per_minute = 10;              ///< per client address
+    std::size_t max_replay_bytes = 4 * 1024 * 1024;   ///< of the recording field
     Clock clock = system_clock();
     LogSink log = stderr_log_sink();
 };
@@ -72,11 +83,15 @@ private:
     void submit_player_data(const httplib::Request& request, httplib::Response& response);
     void submit_highscore(const httplib::Request& request, httplib::Response& response);
     void get_highscore(httplib::Response& response);
+    void submit_replay(const httplib::Request& request, httplib::Response& response);
+    void get_replay(const httplib::Request& request, httplib::Response& response);
     void log_request(const httplib::Request& request, const httplib::Response& response);
 
     ServiceConfig config_;
     std::unique_ptr<ScoreStore> store_;
     RateLimiter report_limiter_;
+    RateLimiter replay_limiter_;
+    std::unique_ptr<VerificationPool> verifier_;  ///< with `verify`; stops before the store closes
     std::unique_ptr<httplib::Server> http_;
     int port_ = 0;
     std::mutex state_mutex_;

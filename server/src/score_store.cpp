@@ -9,7 +9,7 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr std::chrono::milliseconds CHECKPOINT_INTERVAL{1000};
 
 // Each entry brings the schema from version i to i + 1. Entries are only ever appended.
-constexpr std::array<std::string_view, 1> MIGRATIONS = {
+constexpr std::array<std::string_view, 2> MIGRATIONS = {
     "CREATE TABLE games ("
     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
     "  score INTEGER NOT NULL,"
@@ -22,7 +22,22 @@ constexpr std::array<std::string_view, 1> MIGRATIONS = {
     "  name TEXT,"
     "  named_at_ms INTEGER);"
     "CREATE INDEX games_by_rank ON games (score DESC, id);",
+    "ALTER TABLE games ADD COLUMN verification INTEGER NOT NULL DEFAULT 0;"
+    "CREATE INDEX games_by_verification_and_rank ON games (verification, score DESC, id);"
+    "CREATE TABLE replays ("
+    "  game_id INTEGER PRIMARY KEY REFERENCES games (id),"
+    "  seed TEXT NOT NULL,"
+    "  build TEXT NOT NULL,"
+    "  recording TEXT NOT NULL,"
+    "  received_at_ms INTEGER NOT NULL);"
+    "CREATE INDEX replays_by_arrival ON replays (received_at_ms);",
 };
+
+/// The games the table is made of, as an SQL condition on `games`.
+std::string shown_games(const TableRules& rules) {
+    return rules.verified_only ? "verification = " + std::to_string(static_cast<int>(Verification::verified))
+                               : "1";
+}
 
 bool read_schema_version(SqliteConnection& db, std::int64_t& version, std::string& error) {
     SqliteStatement statement = db.prepare("PRAGMA user_version", error);
@@ -77,7 +92,7 @@ bool use_write_ahead_log(SqliteConnection& db, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& path, int table_size, std::string& error) {
+std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& path, TableRules rules, std::string& error) {
     SqliteConnection db = SqliteConnection::open(path, error);
     if (!db) return nullptr;
     db.set_busy_timeout_ms(BUSY_TIMEOUT_MS);
@@ -86,7 +101,13 @@ std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& path, int table_
         error = "database '" + path + "': " + failure;
         return nullptr;
     }
-    std::unique_ptr<ScoreStore> store(new ScoreStore(std::move(db), table_size));
+    std::string requeue = "UPDATE games SET verification = " + std::to_string(static_cast<int>(Verification::awaiting)) +
+                          " WHERE verification = " + std::to_string(static_cast<int>(Verification::checking));
+    if (!db.execute(requeue, failure)) {
+        error = "database '" + path + "': " + failure;
+        return nullptr;
+    }
+    std::unique_ptr<ScoreStore> store(new ScoreStore(std::move(db), rules));
     if (!store->prepare_statements(failure) ||
         !(store->checkpointer_ = WalCheckpointer::start(path, CHECKPOINT_INTERVAL, failure))) {
         error = "database '" + path + "': " + failure;
@@ -100,19 +121,38 @@ bool ScoreStore::prepare_statements(std::string& error) {
         SqliteStatement& statement;
         std::string_view sql;
     };
+    static_assert(static_cast<int>(Verification::awaiting) == 0, "the pending replay query reads 0");
+    // The table's condition is one of two constants of this program, never outside input.
+    const std::string shown = shown_games(rules_);
+    const std::string count_at_least =
+        "SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= ?1 AND " + shown + " LIMIT ?2)";
+    const std::string top_games = "SELECT name, score FROM games WHERE " + shown + " ORDER BY score DESC, id LIMIT ?1";
+    const std::string replay_at_rank =
+        "SELECT replays.recording FROM (SELECT id FROM games WHERE " + shown +
+        " ORDER BY score DESC, id LIMIT 1 OFFSET ?1) AS row LEFT JOIN replays ON replays.game_id = row.id";
     Entry entries[] = {
         {begin_, "BEGIN IMMEDIATE"},
         {commit_, "COMMIT"},
         {rollback_, "ROLLBACK"},
-        {count_at_least_, "SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= ?1 LIMIT ?2)"},
+        {count_at_least_, count_at_least},
         {insert_game_,
          "INSERT INTO games (score, stage, bolt_level, sphere_level, laser_level, reported_at_ms, made_table)"
          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"},
-        {top_games_, "SELECT name, score FROM games ORDER BY score DESC, id LIMIT ?1"},
+        {top_games_, top_games},
         {attach_name_,
          "UPDATE games SET name = ?1, named_at_ms = ?2"
          " WHERE id = ?3 AND made_table = 1 AND name IS NULL AND reported_at_ms > ?4"},
         {find_game_, "SELECT made_table, name IS NOT NULL, reported_at_ms FROM games WHERE id = ?1"},
+        {insert_replay_,
+         "INSERT OR IGNORE INTO replays (game_id, seed, build, recording, received_at_ms)"
+         " VALUES (?1, ?2, ?3, ?4, ?5)"},
+        {next_pending_,
+         "SELECT games.id, games.score, games.stage, replays.seed, replays.build, replays.recording"
+         " FROM replays JOIN games ON games.id = replays.game_id WHERE games.verification = 0"
+         " ORDER BY replays.received_at_ms, games.id LIMIT 1"},
+        {set_verification_, "UPDATE games SET verification = ?1 WHERE id = ?2"},
+        {get_verification_, "SELECT verification FROM games WHERE id = ?1"},
+        {replay_at_rank_, replay_at_rank},
     };
     for (Entry& entry : entries) {
         entry.statement = db_.prepare(entry.sql, error);
@@ -137,13 +177,13 @@ std::optional<StoredGame> ScoreStore::add_game(const GameReport& report, std::in
 
 std::optional<StoredGame> ScoreStore::insert_ranked(const GameReport& report, std::int64_t now_ms,
                                                     std::string& error) {
-    count_at_least_.bind(1, report.score).bind(2, table_size_);
+    count_at_least_.bind(1, report.score).bind(2, rules_.size);
     if (!count_at_least_.next_row()) {
         error = count_at_least_.error();
         count_at_least_.reset();
         return std::nullopt;
     }
-    bool made_table = count_at_least_.column_int(0) < table_size_;
+    bool made_table = count_at_least_.column_int(0) < rules_.size;
     count_at_least_.reset();
     insert_game_.bind(1, report.score)
         .bind(2, report.stage)
@@ -187,13 +227,86 @@ NameOutcome ScoreStore::explain_refused_name(std::int64_t id) {
 std::optional<std::vector<TableRow>> ScoreStore::table(std::string& error) {
     std::lock_guard lock(mutex_);
     std::vector<TableRow> rows;
-    top_games_.bind(1, table_size_);
+    top_games_.bind(1, rules_.size);
     while (top_games_.next_row())
         rows.push_back({top_games_.column_text(0), static_cast<std::int32_t>(top_games_.column_int(1))});
     error = top_games_.error();
     top_games_.reset();
     if (!error.empty()) return std::nullopt;
     return rows;
+}
+
+ReplayOutcome ScoreStore::add_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms) {
+    std::lock_guard lock(mutex_);
+    if (!begin_.run()) return ReplayOutcome::storage_failed;
+    ReplayOutcome outcome = insert_replay(replay, now_ms, window_ms);
+    if (outcome == ReplayOutcome::stored && commit_.run()) return outcome;
+    rollback_.run();
+    return outcome == ReplayOutcome::stored ? ReplayOutcome::storage_failed : outcome;
+}
+
+ReplayOutcome ScoreStore::insert_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms) {
+    find_game_.bind(1, replay.id);
+    bool found = find_game_.next_row();
+    bool made_table = found && find_game_.column_int(0) != 0;
+    std::int64_t reported_at = found ? find_game_.column_int(2) : 0;
+    bool failed = !found && !find_game_.error().empty();
+    find_game_.reset();
+    if (failed) return ReplayOutcome::storage_failed;
+    if (!found) return ReplayOutcome::unknown_game;
+    if (!made_table) return ReplayOutcome::not_in_table;
+    if (reported_at <= now_ms - window_ms) return ReplayOutcome::window_closed;
+    insert_replay_.bind(1, replay.id)
+        .bind(2, replay.seed)
+        .bind(3, replay.build)
+        .bind(4, replay.recording)
+        .bind(5, now_ms);
+    if (!insert_replay_.run()) return ReplayOutcome::storage_failed;
+    return db_.changes() == 1 ? ReplayOutcome::stored : ReplayOutcome::already_sent;
+}
+
+std::optional<PendingReplay> ScoreStore::take_pending_replay() {
+    std::lock_guard lock(mutex_);
+    if (!next_pending_.next_row()) {
+        next_pending_.reset();
+        return std::nullopt;
+    }
+    PendingReplay pending{next_pending_.column_int(0),
+                          static_cast<std::int32_t>(next_pending_.column_int(1)),
+                          static_cast<std::int32_t>(next_pending_.column_int(2)),
+                          next_pending_.column_text(3).value_or(""),
+                          next_pending_.column_text(4).value_or(""),
+                          next_pending_.column_text(5).value_or("")};
+    next_pending_.reset();
+    set_verification_.bind(1, static_cast<int>(Verification::checking)).bind(2, pending.game_id);
+    if (!set_verification_.run()) return std::nullopt;
+    return pending;
+}
+
+void ScoreStore::set_verification(std::int64_t game_id, Verification verification) {
+    std::lock_guard lock(mutex_);
+    set_verification_.bind(1, static_cast<int>(verification)).bind(2, game_id);
+    set_verification_.run();
+}
+
+Verification ScoreStore::verification(std::int64_t game_id) {
+    std::lock_guard lock(mutex_);
+    get_verification_.bind(1, game_id);
+    auto verification = get_verification_.next_row() ? static_cast<Verification>(get_verification_.column_int(0))
+                                                     : Verification::awaiting;
+    get_verification_.reset();
+    return verification;
+}
+
+std::optional<std::string> ScoreStore::replay_at_rank(int rank, std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (rank < 1 || rank > rules_.size) return std::nullopt;
+    replay_at_rank_.bind(1, rank - 1);
+    std::optional<std::string> recording;
+    if (replay_at_rank_.next_row()) recording = replay_at_rank_.column_text(0);
+    error = replay_at_rank_.error();
+    replay_at_rank_.reset();
+    return recording;
 }
 
 }  // namespace astral::scores

@@ -12,6 +12,12 @@ constexpr long MAX_TABLE_SIZE = 1000;
 constexpr long MAX_THREADS = 256;
 constexpr long MAX_PORT = 65535;
 constexpr long MAX_REPORTS_PER_MINUTE = 1000000;
+constexpr long MAX_WORKERS = 64;
+constexpr long MAX_CPU_SECONDS = 3600;
+constexpr long MAX_MEMORY_MB = 1 << 20;
+constexpr long MAX_GAME_SECONDS = 24 * 60 * 60;
+constexpr long MAX_WINDOW_SECONDS = 7 * 24 * 60 * 60;
+constexpr long MAX_REPLAY_BYTES = 64 * 1024 * 1024;
 
 /// Reads a whole number in [min, max] into `out`; an error text otherwise.
 std::optional<std::string> read_number(const std::string& option, const std::string& text, long min, long max,
@@ -29,6 +35,7 @@ std::optional<std::string> read_number(const std::string& option, const std::str
 std::optional<std::string> parse_server_options(const std::vector<std::string>& args, ServerOptions& out) {
     ServiceConfig& config = out.service;
     bool port_given = false;
+    long window_seconds = config.replay_window_ms / 1000;
     auto text = [](std::string& target) {
         return [&target](const std::string&, const std::string& value) -> std::optional<std::string> {
             target = value;
@@ -53,11 +60,24 @@ std::optional<std::string> parse_server_options(const std::vector<std::string>& 
         {"--key", text(config.key_file)},
         {"--reports-per-minute", number(config.reports_per_minute, 1, MAX_REPORTS_PER_MINUTE)},
         {"--threads", number(config.threads, 1, MAX_THREADS)},
+        {"--game", text(config.verifier.program)},
+        {"--game-content", text(config.verifier.content_dir)},
+        {"--verify-workers", number(config.verifier.workers, 1, MAX_WORKERS)},
+        {"--verify-cpu-seconds", number(config.verifier.limits.cpu_seconds, 1, MAX_CPU_SECONDS)},
+        {"--verify-memory-mb", number(config.verifier.limits.memory_mb, 0, MAX_MEMORY_MB)},
+        {"--verify-game-seconds", number(config.verifier.game_seconds, 1, MAX_GAME_SECONDS)},
+        {"--replay-window-seconds", number(window_seconds, 1, MAX_WINDOW_SECONDS)},
+        {"--replays-per-minute", number(config.replays_per_minute, 1, MAX_REPORTS_PER_MINUTE)},
+        {"--max-replay-bytes", number(config.max_replay_bytes, 1, MAX_REPLAY_BYTES)},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option == "--help" || option == "-h") {
             out.help = true;
+            continue;
+        }
+        if (option == "--verify") {
+            config.verify = true;
             continue;
         }
         auto reader = readers.find(option);
@@ -66,6 +86,9 @@ std::optional<std::string> parse_server_options(const std::vector<std::string>& 
         if (auto error = reader->second(option, args[++i])) return error;
         port_given = port_given || option == "--port";
     }
+    config.replay_window_ms = static_cast<std::int64_t>(window_seconds) * 1000;
+    // The run may take its CPU time and as much again waiting for the machine, and no more.
+    config.verifier.limits.wall_seconds = 2.0 * config.verifier.limits.cpu_seconds + 5;
     if (out.help) return std::nullopt;
     if (!port_given) return "--port is required (0 picks a free port)";
     if (config.db_path.empty()) return "--db is required";
@@ -82,6 +105,16 @@ std::string server_usage() {
            "  --cert FILE --key FILE   serve HTTPS with this PEM certificate and private key\n"
            "  --reports-per-minute N   game reports accepted per client address (default 60)\n"
            "  --threads N              request threads, one per open connection (default 32)\n"
+           "  --verify                 verify each game's replay; the table shows verified games only\n"
+           "  --game PROGRAM           the game that verifies (default: astral beside this program)\n"
+           "  --game-content DIR       the game's content folder (default content)\n"
+           "  --verify-workers N       replays verified side by side (default 2)\n"
+           "  --verify-cpu-seconds N   CPU time of one verification (default 60)\n"
+           "  --verify-memory-mb N     address space of one verification, 0 for no limit (default 1024)\n"
+           "  --verify-game-seconds N  game time a replay may run to its game over (default 10800)\n"
+           "  --replay-window-seconds N  time after a report in which its replay is taken (default 600)\n"
+           "  --replays-per-minute N   replays accepted per client address (default 10)\n"
+           "  --max-replay-bytes N     largest recording accepted (default 4194304)\n"
            "  --help                   this text\n";
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The two things a game posts: the report of a finished game and the name for a game that made the table.
+// The three things a game posts: the report of a finished game, the name for a game that made the table, and
+// the recording of that game.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,10 +23,20 @@ struct NameSubmission {
     std::string name;
 };
 
+struct ReplaySubmission {
+    std::int64_t id = 0;
+    std::string seed;       ///< decimal, as the game sent it (compared as text with what the replay says)
+    std::string build;      ///< the game's build identity
+    std::string recording;  ///< URL-safe base64, stored as sent
+};
+
 /// Reads fields "score" (0 or more), "stage" (1 or more) and the three levels (1 to 5).
 FieldValue<GameReport> parse_game_report(const FormFields& fields);
 
 /// Reads fields "id" and "name"; the name must pass `check_player_name` and is kept byte for byte.
 FieldValue<NameSubmission> parse_name_submission(const FormFields& fields);
+/// Reads fields "id", "seed" (up to 20 decimal digits), "build" (1 to 64 letters, digits and ".+-_") and
+/// "recording" (1 to `max_recording_bytes` characters of URL-safe base64).
+FieldValue<ReplaySubmission> parse_replay_submission(const FormFields& fields, std::size_t max_recording_bytes);
 
 }  // namespace astral::scores
