@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ struct FieldValue {
     std::string error;
     bool ok() const { return error.empty(); }
 };
+
+/// The fields of an application/x-www-form-urlencoded body ("+" a blank, %XX a byte); nothing when a
+/// percent escape is malformed. For bodies the HTTP library does not parse itself (it stops at 8 KiB).
+std::optional<FormFields> parse_form_body(std::string_view body);
 
 /// The one value of field `name`; an error when it is missing or given more than once.
 FieldValue<std::string> single_field(const FormFields& fields, const std::string& name);

@@ -173,8 +173,10 @@ void ScoreService::install_routes() {
     });
     http_->Get(GET_HIGHSCORE,
                [this](const httplib::Request&, httplib::Response& response) { get_highscore(response); });
-    http_->Post(SUBMIT_REPLAY, [this](const httplib::Request& request, httplib::Response& response) {
-        submit_replay(request, response);
+    // A recording outgrows the HTTP library's own form limit: this route reads and parses its body itself.
+    http_->Post(SUBMIT_REPLAY, [this](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& content) {
+        submit_replay(request, response, content);
     });
     http_->Get(GET_REPLAY, [this](const httplib::Request& request, httplib::Response& response) {
         get_replay(request, response);
@@ -281,14 +283,22 @@ void ScoreService::log_request(const httplib::Request& request, const httplib::R
         format_request_line(config_.clock(), request.method, request.path, response.status, took.count()));
 }
 
-void ScoreService::submit_replay(const httplib::Request& request, httplib::Response& response) {
+void ScoreService::submit_replay(const httplib::Request& request, httplib::Response& response,
+                                 const httplib::ContentReader& content) {
+    std::string body;
+    content([&body](const char* data, std::size_t size) {
+        body.append(data, size);
+        return true;
+    });
     std::int64_t now = config_.clock();
     Admission admission = replay_limiter_.admit(request.remote_addr, now);
     if (!admission.allowed) {
         response.set_header("Retry-After", std::to_string((admission.retry_after_ms + 999) / 1000));
         return reply(response, 429, "too many replays; try again later");
     }
-    FieldValue<ReplaySubmission> replay = parse_replay_submission(request.params, config_.max_replay_bytes);
+    std::optional<FormFields> fields = parse_form_body(body);
+    if (!fields) return reply(response, 400, "the form has a malformed percent escape");
+    FieldValue<ReplaySubmission> replay = parse_replay_submission(*fields, config_.max_replay_bytes);
     if (!replay.ok()) return reply(response, 400, replay.error);
     ReplayOutcome outcome = store_->add_replay(replay.value, now, config_.replay_window_ms);
     if (outcome == ReplayOutcome::storage_failed) {

@@ -27,6 +27,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
+class ContentReader;
 }  // namespace httplib
 
 namespace astral::scores {
@@ -83,7 +84,8 @@ private:
     void submit_player_data(const httplib::Request& request, httplib::Response& response);
     void submit_highscore(const httplib::Request& request, httplib::Response& response);
     void get_highscore(httplib::Response& response);
-    void submit_replay(const httplib::Request& request, httplib::Response& response);
+    void submit_replay(const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& content);
     void get_replay(const httplib::Request& request, httplib::Response& response);
     void log_request(const httplib::Request& request, const httplib::Response& response);
 

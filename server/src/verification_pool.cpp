@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char* SANITIZER_OPTIONS[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
 // The game program's exit statuses for a replay of another build, and for one that never reached its game over.
+constexpr int UNREADABLE_STATUS = 1;
 constexpr int OTHER_BUILD_STATUS = 3;
 constexpr int NO_GAME_OVER_STATUS = 4;
 
@@ -118,15 +119,20 @@ Verification VerificationPool::judge(const PendingReplay& replay, const ProcessR
         why = "the recording inside is of another build than its form says";
         return Verification::disagreed;
     }
-    std::map<std::string, std::string> report = read_report(run.output);
+    if (run.end == ProcessRun::End::exited && run.status == UNREADABLE_STATUS) {
+        why = "the replay is damaged, cut short or does not read";
+        return Verification::unverifiable;
+    }
     if (run.end == ProcessRun::End::exited && run.status == NO_GAME_OVER_STATUS) {
-        why = "the replay reached no game over within " + std::to_string(config_.game_seconds) + " game seconds";
+        why = "the replay ended without its game over (within " + std::to_string(config_.game_seconds) +
+              " game seconds)";
         return Verification::unverifiable;
     }
     if (run.end != ProcessRun::End::exited || run.status != 0) {
         why = describe(run);
         return Verification::unverifiable;
     }
+    std::map<std::string, std::string> report = read_report(run.output);
     std::string score = std::to_string(replay.score), galaxy = std::to_string(replay.stage);
     if (report["build"] != replay.build || report["seed"] != replay.seed) {
         why = "the recording is of build " + report["build"] + " and seed " + report["seed"] + ", the form says " +

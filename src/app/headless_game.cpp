@@ -17,6 +17,7 @@ HeadlessGame::HeadlessGame(const Setup& setup) {
     options_.seed = setup.seed;
     options_.scores_url = setup.scores_url;
     options_.content_dir = setup.content_dir;
+    options_.input_file = setup.input_file;
     options_.log_level = "error";  // a failing run shows its error lines
     std::string error;
     world_ = create_world(options_, error);

@@ -23,6 +23,7 @@ public:
         bool autopilot = true;
         std::string content_dir = "content";
         std::string scores_url;  ///< empty: online highscores off
+        std::string input_file;  ///< an input script to play, as --input; empty for none
         /// Runs on the loaded world before the first frame (a test may change a template here).
         std::function<void(World&)> adjust;
     };
