@@ -217,7 +217,7 @@ int DesktopApp::run() {
         sync_text_entry();
         double world_ms = seconds_since(frame_start) * 1000;
         Clock::time_point draw_start = Clock::now();
-        drawer_->draw(world_);
+        drawer_->draw(session_.shown_world());
         double draw_ms = seconds_since(draw_start) * 1000;
         ++drawn;
         if (screenshot && drawn >= frame_limit) return save_screenshot() ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "game/game_manager.h"
 #include "online/heroku_database.h"
 
 namespace astral {
@@ -28,7 +29,11 @@ std::optional<InputScript> read_script(const std::string& path, std::string& err
 }  // namespace
 
 GameSession::GameSession(World& world, const Options& options)
-    : world_(world), fps_(options.fps), seconds_(options.seconds) {}
+    : world_(world),
+      fps_(options.fps),
+      seconds_(options.seconds),
+      content_dir_(options.content_dir),
+      scene_file_(options.scene_file) {}
 
 GameSession::~GameSession() { close(); }
 
@@ -63,6 +68,8 @@ void GameSession::start_recording(const Options& options, std::ostream* file) {
         InputRecorder* recorder = recorder_.get();
         script_->on_click([recorder](const std::string& path) { recorder->on_click(path); });
     }
+    if (GameManager* manager = world_.find_component<GameManager>())
+        manager->watchReplay = [this](Replay replay, const std::string& player) { watch(replay, player); };
     HerokuDatabase* database = world_.find_component<HerokuDatabase>();
     if (!database) return;
     std::weak_ptr<InputRecorder> weak = recorder_;
@@ -81,6 +88,10 @@ void GameSession::start_recording(const Options& options, std::ostream* file) {
 }
 
 bool GameSession::run_frame(bool idle_ends) {
+    if (watched_) {
+        run_watched_frame();
+        return true;
+    }
     if (over(idle_ends)) return false;
     if (script_) {
         script_->before_frame(world_);
@@ -99,6 +110,40 @@ bool GameSession::over(bool idle_ends) const {
     if (world_.quit_requested() || (script_ && script_->ended())) return true;
     if (seconds_ > 0 && world_.time_precise() >= seconds_ - 1e-6) return true;
     return idle_ends && frozen_frames_ >= kIdleSeconds * fps_;
+}
+
+void GameSession::watch(const Replay& replay, const std::string& player) {
+    Options options;
+    options.content_dir = content_dir_;
+    options.scene_file = scene_file_;
+    std::string error;
+    watched_ = ReplayRun::start(replay, options, error);
+    if (!watched_) {
+        world_.log().error("The replay cannot be watched: " + error);
+        return;
+    }
+    watched_->show_label(player.empty() ? "Replay" : "Replay: " + player);
+    watched_paused_ = false;
+    // The player's input while watching belongs to no frame of this session's game: it is not recorded.
+    world_.input().set_listener(nullptr);
+}
+
+World& GameSession::shown_world() { return watched_ ? watched_->world() : world_; }
+
+void GameSession::run_watched_frame() {
+    Input& input = world_.input();
+    input.begin_frame();
+    if (input.button_down("Cancel")) return stop_watching();
+    if (input.button_down("Pause")) watched_paused_ = !watched_paused_;
+    if (!watched_paused_ && !watched_->step()) stop_watching();
+}
+
+void GameSession::stop_watching() {
+    last_watched_ = watched_->outcome();
+    watched_.reset();
+    // What is still held from the watching is let go, recorded, so that a replay of the session lets go too.
+    if (recorder_) world_.input().set_listener(recorder_.get());
+    world_.input().release_all();
 }
 
 void GameSession::close() {

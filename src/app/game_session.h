@@ -4,6 +4,9 @@
 // frames. The desktop front end paces these frames to the clock; the headless runner runs them back to back.
 // A session of the player's own is always recorded (in memory, and to the --record file), and the recording is
 // offered to the highscore client for the games it reports; a replayed session records nothing.
+// Watching a game of the highscore table runs that recording in a world of its own (ReplayRun) in place of the
+// session's frames: the player's input only pauses it or leaves it, and when it ends the session goes on where
+// it stood, at the table. Its input is not recorded: the session's own frames never saw it.
 
 #include <fstream>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "app/autopilot.h"
 #include "app/command_line.h"
 #include "app/input_recorder.h"
+#include "app/replay_run.h"
 #include "app/script_player.h"
 
 namespace astral {
@@ -41,10 +45,22 @@ public:
     /// Writes the end of the recording.
     void close();
 
+    /// Watches `replay` from the next frame on, labelled with whose game it is. Offered to the game manager of
+    /// a session that records (the player's own).
+    void watch(const Replay& replay, const std::string& player);
+    bool watching() const { return watched_ != nullptr; }
+    /// The world to draw: the replay's while watching, else the session's own.
+    World& shown_world();
+    /// What the last replay watched reached when it ended or was left.
+    const std::optional<ReplayOutcome>& last_watched() const { return last_watched_; }
+
 private:
     bool over(bool idle_ends) const;
     /// Records the session, to `file` too when it is open, and offers the recording to the highscore client.
     void start_recording(const Options& options, std::ostream* file);
+    /// One frame of the replay watched, or of the player's pause or leaving of it.
+    void run_watched_frame();
+    void stop_watching();
 
     World& world_;
     int fps_;
@@ -54,6 +70,10 @@ private:
     std::ofstream record_file_;
     std::shared_ptr<InputRecorder> recorder_;  ///< shared with the highscore client's replay source, weakly
     int frozen_frames_ = 0;
+    std::string content_dir_, scene_file_;
+    std::unique_ptr<ReplayRun> watched_;
+    bool watched_paused_ = false;
+    std::optional<ReplayOutcome> last_watched_;
 };
 
 }  // namespace astral

@@ -34,6 +34,7 @@ public:
     /// The content loaded; false after its errors were logged.
     bool loaded() const { return session_ != nullptr; }
     World& world() { return *world_; }
+    GameSession& session() { return *session_; }
 
     /// Runs frames until `seconds` of game time have passed or `until` holds (checked after each frame).
     /// Returns false when the session ended first (the game quit).

@@ -4,6 +4,7 @@
 // per concern: game_manager.cpp (screens, score, pause), game_manager_waves.cpp (the schedule),
 // game_manager_loot.cpp (drops), game_manager_gameover.cpp (game over, name entry, highscores, extra life).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/math/vec.h"
 #include "engine/ui/widgets.h"
 #include "game/stage.h"
+#include "online/replay.h"
 
 namespace astral {
 
@@ -103,6 +105,12 @@ public:
     void SubmitHighscore();
     void PromptForExtraLife();
     void ShowAds();
+    /// Fetches the recording of the table's row `rank` (from 1) and hands it to `watchReplay`.
+    void WatchReplay(int rank, std::string player);
+
+    /// Plays a fetched recording for the player to watch, naming whose game it is; set by the front end, none
+    /// where replays cannot be watched.
+    std::function<void(Replay replay, const std::string& player)> watchReplay;
 
     // ---- read by tests and the summary ----
     int score() const { return _score; }
@@ -132,6 +140,7 @@ private:
     int getIndexOfNonUniformRandom(const std::vector<int>& weights);
     Routine gameover();
     Routine DoSubmitScore();
+    Routine DoWatchReplay(int rank, std::string player);
     void onRewarded();
     /// Hides `from`, shows `screen`, fetches the table and fills the screen's Highscore rows with it.
     void showHighscore(const Ref<GameObject>& from, const Ref<GameObject>& screen);

@@ -137,7 +137,29 @@ void GameManager::showHighscore(const Ref<GameObject>& from, const Ref<GameObjec
     if (HerokuDatabase* database = Database.get()) start_routine(database->GetHighscoreData(scoreData));
     const GameObject* panel = screen.get();
     Highscore* table = panel ? panel->get_component<Highscore>() : nullptr;
-    if (table && table->is_active_and_enabled()) table->start_routine(table->UpdateScores(scoreData));
+    if (!table || !table->is_active_and_enabled()) return;
+    table->start_routine(table->UpdateScores(scoreData));
+    if (watchReplay) {
+        table->onWatch = [self = Ref<GameManager>(this)](int rank, const std::string& player) {
+            if (GameManager* manager = self.get()) manager->WatchReplay(rank, player);
+        };
+    }
+}
+
+// ---- watching a game of the table -------------------------------------------------------------------------
+
+void GameManager::WatchReplay(int rank, std::string player) {
+    start_routine(DoWatchReplay(rank, std::move(player)));
+}
+
+Routine GameManager::DoWatchReplay(int rank, std::string player) {
+    HerokuDatabase* database = Database.get();
+    if (!database) co_return;
+    // Empty until the fetch has ended; then the recording, or nothing when it could not be had.
+    auto fetched = std::make_shared<std::optional<std::optional<Replay>>>();
+    start_routine(database->GetReplay(rank, [fetched](std::optional<Replay> replay) { *fetched = std::move(replay); }));
+    while (!fetched->has_value()) co_await next_frame();
+    if (fetched->value() && watchReplay) watchReplay(std::move(*fetched->value()), player);
 }
 
 // ---- extra life -------------------------------------------------------------------------------------------

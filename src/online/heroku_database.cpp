@@ -38,13 +38,15 @@ private:
 
 }  // namespace
 
-HerokuDatabase::Request HerokuDatabase::send(std::string_view path, const std::vector<FormField>* form) {
+HerokuDatabase::Request HerokuDatabase::send(std::string_view path, const std::vector<FormField>* form,
+                                             const std::vector<FormField>* query) {
     std::string base = world().settings().get(SCORES_URL_SETTING);
     HttpClient* http = world().http();
     if (base.empty()) return {failed_response("The highscore service is off: no address is set."), false};
     if (!http) return {failed_response("The highscore service is off: there is no HTTP client."), false};
     std::string url = base + std::string(path);
-    return {form ? http->post_form(std::move(url), *form) : http->get(std::move(url)), true};
+    if (form) return {http->post_form(std::move(url), *form), true};
+    return {query ? http->get(std::move(url), *query) : http->get(std::move(url)), true};
 }
 
 Routine HerokuDatabase::SubmitPlayerData(PlayerData data, std::function<void(int)> callback) {
@@ -94,7 +96,8 @@ Routine HerokuDatabase::sendReplay(int id, Replay replay) {
 
 Routine HerokuDatabase::GetReplay(int rank, std::function<void(std::optional<Replay>)> callback) {
     assert(callback && "GetReplay needs a callback");
-    Request request = send(std::string(GET_REPLAY_PATH) + format_int(rank), nullptr);
+    const std::vector<FormField> query = {{"rank", format_int(rank)}};
+    Request request = send(GET_REPLAY_PATH, nullptr, &query);
     Log& log = world().log();
     HttpResponse reply = co_await request.reply;
     if (!reply.ok()) {

@@ -53,7 +53,7 @@ private:
     static constexpr std::string_view SUBMIT_HIGHSCORE_PATH = "/SubmitHighscore.php";
     static constexpr std::string_view GET_HIGHSCORE_PATH = "/GetHighscore.php";
     static constexpr std::string_view SUBMIT_REPLAY_PATH = "/SubmitReplay.php";
-    static constexpr std::string_view GET_REPLAY_PATH = "/GetReplay.php?rank=";
+    static constexpr std::string_view GET_REPLAY_PATH = "/GetReplay.php";
 
     /// A request on its way, or one that failed at once because the service is off.
     struct Request {
@@ -62,8 +62,10 @@ private:
         /// How a failure is logged: at `level` when it came from the service, as information when it is off.
         LogLevel failure_level(LogLevel level) const { return online ? level : LogLevel::info; }
     };
-    /// A form post when `form` is given, a GET otherwise, to the service's base address followed by `path`.
-    Request send(std::string_view path, const std::vector<FormField>* form);
+    /// A form post when `form` is given, a GET otherwise (with `query` when given), to the service's base
+    /// address followed by `path`.
+    Request send(std::string_view path, const std::vector<FormField>* form,
+                 const std::vector<FormField>* query = nullptr);
     /// The rows of a table reply: name lines and score lines, alternating.
     static std::vector<NameScoreData> ExtractNameScoreData(std::string_view text, Log& log);
 

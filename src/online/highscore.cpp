@@ -5,6 +5,8 @@
 
 #include "engine/core/text_format.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_element.h"
 
 namespace astral {
 
@@ -18,9 +20,11 @@ void ScoreEntry::show(const NameScoreData& row) {
 
 Routine Highscore::UpdateScores(ScoreList scoreData) {
     assert(scoreData && "UpdateScores needs the list the fetch fills");
+    _shownNames.clear();
     while (scoreData->empty()) co_await next_frame();
     size_t shown = std::min(scoreData->size(), ScoreEntries.size());
     for (size_t i = 0; i < shown; ++i) {
+        _shownNames.push_back((*scoreData)[i].Name);
         if (ScoreEntry* row = ScoreEntries[i].get()) {
             row->show((*scoreData)[i]);
         } else {
@@ -28,6 +32,24 @@ Routine Highscore::UpdateScores(ScoreList scoreData) {
                                 format_int(static_cast<int64_t>(i + 1)) + ".");
         }
     }
+}
+
+void Highscore::update() {
+    if (!onWatch) return;
+    for (const Touch& touch : world().input().touches()) {
+        if (touch.phase != TouchPhase::ended) continue;
+        std::optional<size_t> row = tableRowAt(touch.position);
+        if (row) onWatch(static_cast<int>(*row) + 1, _shownNames[*row].value_or(""));
+    }
+}
+
+std::optional<size_t> Highscore::tableRowAt(Vec2 point) const {
+    for (size_t i = 0; i < _shownNames.size(); ++i) {
+        const ScoreEntry* row = ScoreEntries[i].get();
+        const UiElement* area = row ? row->object().get_component<UiElement>() : nullptr;
+        if (_shownNames[i] && area && area->screen_rect().contains(point.x, point.y)) return i;
+    }
+    return std::nullopt;
 }
 
 }  // namespace astral

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -22,15 +25,25 @@ public:
     void show(const NameScoreData& row);
 };
 
-/// A highscore screen: fills its rows from a fetched list once it has entries.
+/// A highscore screen: fills its rows from a fetched list once it has entries. A tap on a row of the table
+/// asks to watch that row's game.
 class Highscore : public Component {
     ASTRAL_COMPONENT(Highscore, Component)
 public:
     std::vector<Ref<ScoreEntry>> ScoreEntries;
+    /// Called with the rank (from 1) and the name of a row the player tapped; none: rows are not watchable.
+    std::function<void(int rank, const std::string& name)> onWatch;
 
     /// Waits, a frame at a time, until `scoreData` has entries, then writes them into the rows from the top;
     /// rows beyond the entries keep their text.
     Routine UpdateScores(ScoreList scoreData);
+    void update() override;
+
+private:
+    /// The row under a screen point that shows a row of the service's table (not a failed fetch's placeholder).
+    std::optional<size_t> tableRowAt(Vec2 point) const;
+
+    std::vector<std::optional<std::string>> _shownNames;  ///< per row filled by the last UpdateScores
 };
 
 }  // namespace astral

@@ -8,11 +8,14 @@
 #include <sstream>
 
 #include "app/build_identity.h"
+#include "app/game_session.h"
 #include "app/headless_game.h"
 #include "app/replay_verifier.h"
 #include "engine/core/world.h"
 #include "game/game_manager.h"
 #include "online/heroku_database.h"
+#include "engine/input/input.h"
+#include "engine/ui/widgets.h"
 #include "online/replay.h"
 #include "score_server_fixture.h"
 #include "support/score_server_process.h"
@@ -106,7 +109,34 @@ private:
     httplib::Client client_;
 };
 
-TEST(ReplayScenario, AScriptedGameIsRecordedReportedVerifiedShownAndPlaysBackTheSame) {
+/// The text of the label at `path`, or empty.
+std::string text_at(World& world, const char* path) {
+    GameObject* object = world.find(path);
+    const Text* text = object ? object->get_component<Text>() : nullptr;
+    return text ? text->text : "";
+}
+
+/// Taps the middle of the UI element at `path`, as a finger would.
+void tap(World& world, const char* path) {
+    GameObject* object = world.find(path);
+    const UiElement* element = object ? object->get_component<UiElement>() : nullptr;
+    ASSERT_NE(element, nullptr) << path;
+    PixelRect area = element->screen_rect();
+    Vec2 middle{area.x + area.width / 2, area.y + area.height / 2};
+    world.input().touch_down(7, middle);
+    world.input().touch_up(7);
+}
+
+/// Runs frames (while watching, the session's own game time stands still) until `until` holds.
+bool run_until(HeadlessGame& run, int max_frames, const std::function<bool()>& until) {
+    for (int i = 0; i < max_frames; ++i) {
+        if (until()) return true;
+        if (!run.run_frames(1)) return false;
+    }
+    return until();
+}
+
+TEST(ReplayScenario, AScriptedGameIsRecordedReportedVerifiedShownAndWatchedToTheSameEnd) {
     VerifyingService service;
     ASSERT_TRUE(service.started());
     HeadlessGame::Setup setup;
@@ -117,26 +147,46 @@ TEST(ReplayScenario, AScriptedGameIsRecordedReportedVerifiedShownAndPlaysBackThe
     setup.input_file = REPLAYS + "start_and_stay.txt";
     HeadlessGame run(setup);
     ASSERT_TRUE(run.loaded());
-    GameManager& manager = *run.world().find_component<GameManager>();
+    World& world = run.world();
+    GameManager& manager = *world.find_component<GameManager>();
     ASSERT_TRUE(run.run_for(20 * 60, [&] { return manager.isGameover(); }));
     ASSERT_TRUE(run.run_frames(2));  // the report's answer, then the replay on its way and answered
     int score = manager.score(), galaxy = manager.stage();
 
-    ASSERT_TRUE(service.verified(run.world().find_component<HerokuDatabase>()->currentRowId()));
+    ASSERT_TRUE(service.verified(world.find_component<HerokuDatabase>()->currentRowId()));
     EXPECT_EQ(service.table(), "\n" + std::to_string(score) + "\n");
     EXPECT_EQ(run.errors(), 0u);
-    EXPECT_EQ(run.world().log().count(LogLevel::warning), 0u) << "the replay was not sent";
+    EXPECT_EQ(world.log().count(LogLevel::warning), 0u) << "the replay was not sent";
 
-    httplib::Client client(service.url());
-    httplib::Result first = client.Get("/GetReplay.php?rank=1");
-    ASSERT_TRUE(first && first->status == 200);
-    std::string error;
-    std::optional<Replay> replay = decode_replay(first->body, error);
-    ASSERT_TRUE(replay) << error;
-    ReplayOutcome watched = outcome_of(*replay);
-    EXPECT_TRUE(watched.game_over);
-    EXPECT_EQ(watched.score, score);
-    EXPECT_EQ(watched.galaxy, galaxy);
+    // No name: the table opens at once and shows the verified game; a tap on its row plays it.
+    manager.SubmitHighscore();
+    ASSERT_TRUE(run_until(run, 600, [&] {
+        return text_at(world, "Canvas/HighscoreFromGameover/Row01/Score") == std::to_string(score);
+    }));
+    tap(world, "Canvas/HighscoreFromGameover/Row01");
+    ASSERT_TRUE(run_until(run, 60, [&] { return run.session().watching(); }));
+    World& replay = run.session().shown_world();
+    EXPECT_EQ(text_at(replay, "Canvas/ReplayLabel"), "Replay");
+    ASSERT_TRUE(run_until(run, 600, [&] { return replay.time() > 3; }));
+    // Pause holds the replay; the player's other input does not reach it.
+    world.input().press("Pause");
+    run.run_frames(1);
+    world.input().release("Pause");
+    uint64_t paused_at = replay.frame_count();
+    world.input().press("Fire1");
+    ASSERT_TRUE(run.run_frames(30));
+    EXPECT_EQ(replay.frame_count(), paused_at);
+    world.input().press("Pause");
+    ASSERT_TRUE(run_until(run, 60 * 60 * 20, [&] { return !run.session().watching(); }));
+
+    const std::optional<ReplayOutcome>& watched = run.session().last_watched();
+    ASSERT_TRUE(watched);
+    EXPECT_TRUE(watched->game_over);
+    EXPECT_EQ(watched->score, score);
+    EXPECT_EQ(watched->galaxy, galaxy);
+    EXPECT_TRUE(text_at(world, "Canvas/HighscoreFromGameover/Row01/Score") == std::to_string(score))
+        << "back at the table";
+    EXPECT_EQ(run.errors(), 0u);
 }
 
 TEST(ReplayScenario, OnlyAReplayThatReachesItsReportIsShownAndNothingElseHarmsTheService) {

@@ -56,15 +56,21 @@ CurlHttpClient::CurlHttpClient(HttpTimeouts timeouts) : timeouts_(timeouts), imp
 CurlHttpClient::~CurlHttpClient() = default;
 
 Pending<HttpResponse> CurlHttpClient::get(std::string url) {
-    return start(std::move(url), std::nullopt);
+    return start(std::move(url), {}, std::nullopt);
+}
+
+Pending<HttpResponse> CurlHttpClient::get(std::string url, const std::vector<FormField>& query) {
+    return start(std::move(url), encode_form(query), std::nullopt);
 }
 
 Pending<HttpResponse> CurlHttpClient::post_form(std::string url, const std::vector<FormField>& fields) {
-    return start(std::move(url), encode_form(fields));
+    return start(std::move(url), {}, encode_form(fields));
 }
 
-Pending<HttpResponse> CurlHttpClient::start(std::string url, std::optional<std::string> form_body) {
+Pending<HttpResponse> CurlHttpClient::start(std::string url, const std::string& query,
+                                            std::optional<std::string> form_body) {
     if (AddressCheck check = check_service_address(url); !check.ok()) return failed_response(check.error);
+    if (!query.empty()) url += "?" + query;
     auto transfer = std::make_unique<Transfer>();
     CURL* easy = transfer->easy = curl_easy_init();
     if (!easy || !impl_->multi) return failed_response("The HTTP library could not start a request.");

@@ -21,6 +21,7 @@ public:
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
     Pending<HttpResponse> get(std::string url) override;
+    Pending<HttpResponse> get(std::string url, const std::vector<FormField>& query) override;
     Pending<HttpResponse> post_form(std::string url, const std::vector<FormField>& fields) override;
     /// Advances every transfer without blocking and resolves the finished ones.
     void poll() override;
@@ -34,7 +35,9 @@ public:
 private:
     struct Transfer;
     struct Impl;
-    Pending<HttpResponse> start(std::string url, std::optional<std::string> form_body);
+    /// Checks `url` as a service address, then asks it with `query` (when not empty) and posts `form_body`
+    /// (when given).
+    Pending<HttpResponse> start(std::string url, const std::string& query, std::optional<std::string> form_body);
 
     HttpTimeouts timeouts_;
     std::unique_ptr<Impl> impl_;

@@ -55,6 +55,9 @@ public:
     /// Sends a GET to `url`; the result arrives later. Errors: connection or transfer failures, status >=
     /// 400.
     virtual Pending<HttpResponse> get(std::string url) = 0;
+    /// Sends a GET to `url` (checked as a service address, so without a query of its own) with `query`
+    /// form-encoded (encode_form) after a "?"; the errors of get().
+    virtual Pending<HttpResponse> get(std::string url, const std::vector<FormField>& query) = 0;
     /// Posts `fields` form-encoded (encode_form) to `url`; the result arrives later, with the errors of
     /// get().
     virtual Pending<HttpResponse> post_form(std::string url, const std::vector<FormField>& fields) = 0;
