@@ -4,9 +4,11 @@
 
 #include "app/game_session.h"
 #include "app/game_setup.h"
+#include "app/replayed_service.h"
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
 #include "game/game_manager.h"
+#include "online/scores_address.h"
 
 namespace astral {
 namespace {
@@ -40,6 +42,8 @@ std::unique_ptr<ReplayRun> ReplayRun::start(const Replay& replay, const Options&
         error = "the game's content did not load";
         return nullptr;
     }
+    run->world_->set_http(std::make_unique<ReplayedService>(replay.answers));
+    run->world_->settings().set(std::string(SCORES_URL_SETTING), ReplayedService::ADDRESS);
     run->session_ = GameSession::replay(*run->world_, run_options, std::move(*script));
     run->wanted_game_ = replay.game;
     run->bound_seconds_ = options.seconds > 0 ? options.seconds : DEFAULT_REPLAY_BOUND_SECONDS;

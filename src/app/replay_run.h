@@ -1,6 +1,6 @@
 #pragma once
-// A recorded game played again in a world of its own: fresh, seeded and paced as the recording says, headless
-// and offline, its input only the recording's script. It ends at the game over that ends the recorded game, at
+// A recorded game played again in a world of its own: fresh, seeded and paced as the recording says, headless,
+// its input only the recording's script, its highscore service the recorded answers (ReplayedService). It ends at the game over that ends the recorded game, at
 // a game-time bound, or when the script leaves the session with nothing more to do. The verifier runs one to
 // its end at once; a watching player sees one a frame at a time.
 

@@ -58,24 +58,29 @@ Routine HerokuDatabase::SubmitPlayerData(PlayerData data, std::function<void(int
         {"laserLevel", format_int(data.LaserLevel)},
     };
     std::optional<Replay> replay = replaySource ? replaySource() : std::nullopt;
-    if (replay) replay->game = ++_gamesReported;
+    int game = ++_gamesReported;
+    if (replay) {
+        replay->game = game;
+        replay->answers = _reportAnswers;
+    }
     Request request = send(SUBMIT_PLAYER_DATA_PATH, &form);
     // This component may be gone when the reply comes (the routine runs on the caller's component).
     Log& log = world().log();
     Ref<HerokuDatabase> self = this;
     HttpResponse reply = co_await request.reply;
+    std::optional<int32_t> id = reply.ok() ? parse_int32(reply.body) : std::nullopt;
+    HerokuDatabase* database = self.get();
+    if (database) database->_reportAnswers.push_back(id.value_or(ERROR_STATE));
     if (!reply.ok()) {
         log.write(request.failure_level(LogLevel::warning), reply.error);
         callback(ERROR_STATE);
         co_return;
     }
-    std::optional<int32_t> id = parse_int32(reply.body);
     if (!id) {
         log.error("Bad format: " + reply.body);
         callback(ERROR_STATE);
         co_return;
     }
-    HerokuDatabase* database = self.get();
     if (database) database->CurrentRowId = *id;
     callback(*id);
     if (database && replay && *id >= 0) database->start_routine(database->sendReplay(*id, std::move(*replay)));

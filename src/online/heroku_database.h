@@ -74,6 +74,7 @@ private:
 
     int CurrentRowId = 0;
     int _gamesReported = 0;
+    std::vector<int> _reportAnswers;  ///< what each game report of the session came back with
     ReplaySource replaySource;
 };
 

@@ -96,6 +96,27 @@ bool parse_whole(std::string_view text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+constexpr std::string_view NO_ANSWERS = "none";
+
+std::string format_answers(const std::vector<int>& answers) {
+    if (answers.empty()) return std::string(NO_ANSWERS);
+    std::string text;
+    for (int answer : answers) text += (text.empty() ? "" : ",") + std::to_string(answer);
+    return text;
+}
+
+bool parse_answers(std::string_view text, std::vector<int>& out) {
+    if (text == NO_ANSWERS) return true;
+    while (true) {
+        size_t comma = text.find(',');
+        int answer = 0;
+        if (!parse_whole(text.substr(0, comma), answer)) return false;
+        out.push_back(answer);
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 /// Takes the line "# KEY VALUE" off the front of `rest`; nullopt when the next line is not that.
 std::optional<std::string_view> take_header(std::string_view& rest, std::string_view key) {
     std::string prefix = "# " + std::string(key) + " ";
@@ -117,10 +138,11 @@ std::optional<Replay> parse_replay_text(std::string_view text, std::string& erro
     std::optional<std::string_view> seed = take_header(text, "seed");
     std::optional<std::string_view> fps = take_header(text, "fps");
     std::optional<std::string_view> game = take_header(text, "game");
+    std::optional<std::string_view> answers = take_header(text, "answers");
     if (!build || build->empty() || !seed || !parse_whole(*seed, replay.seed) || !fps ||
         !parse_whole(*fps, replay.fps) || replay.fps <= 0 || !game || !parse_whole(*game, replay.game) ||
-        replay.game <= 0) {
-        error = "the replay's header lines (build, seed, fps, game) are missing or wrong";
+        replay.game <= 0 || !answers || !parse_answers(*answers, replay.answers)) {
+        error = "the replay's header lines (build, seed, fps, game, answers) are missing or wrong";
         return std::nullopt;
     }
     replay.build = std::string(*build);
@@ -136,6 +158,7 @@ std::string replay_text(const Replay& replay) {
     text += "# seed " + std::to_string(replay.seed) + "\n";
     text += "# fps " + std::to_string(replay.fps) + "\n";
     text += "# game " + std::to_string(replay.game) + "\n";
+    text += "# answers " + format_answers(replay.answers) + "\n";
     return text + replay.script;
 }
 

@@ -9,9 +9,12 @@
 //   # seed 9
 //   # fps 60
 //   # game 1
+//   # answers 4,-1
 //   <input script lines>
 //
-// The header lines are comments to the input script reader, so the decoded text also plays with
+// The answers are those the service gave the session's earlier game reports (the next game's flow depends on
+// them: name entry or the game-over panel), so that a replay meets the same service. The header lines are
+// comments to the input script reader, so the decoded text also plays with
 // `astral --headless --input FILE --seed N`.
 
 #include <cstddef>
@@ -19,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace astral {
 
@@ -27,6 +31,7 @@ struct Replay {
     uint64_t seed = 1;
     int fps = 60;
     int game = 1;        ///< the game of the session whose game over ends the replay, from 1
+    std::vector<int> answers;  ///< the service's answers to the reports of the games before it, in order
     std::string script;  ///< the input script, from the start of the session
 };
 

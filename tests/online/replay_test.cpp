@@ -10,7 +10,8 @@ Replay sample() {
     replay.build = "0.1-0123456789abcdef";
     replay.seed = 18446744073709551615ull;
     replay.fps = 30;
-    replay.game = 2;
+    replay.game = 3;
+    replay.answers = {4, -1};
     replay.script = "0 touch-down 270 560 1\n0.5 touch-up 1\n";
     return replay;
 }
@@ -25,7 +26,8 @@ TEST(Replay, TheWireFormReadsBackToTheSameReplayAndNeedsNoEscapingInAForm) {
     EXPECT_EQ(back->build, "0.1-0123456789abcdef");
     EXPECT_EQ(back->seed, 18446744073709551615ull);
     EXPECT_EQ(back->fps, 30);
-    EXPECT_EQ(back->game, 2);
+    EXPECT_EQ(back->game, 3);
+    EXPECT_EQ(back->answers, (std::vector<int>{4, -1}));
     EXPECT_EQ(back->script, sample().script);
 }
 
@@ -44,7 +46,8 @@ TEST(Replay, ADamagedTruncatedOversizedOrHeaderlessReplayIsRefused) {
         {"empty", ""},
         {"bytes after the end", wire + "AAAA"},
         {"header lines missing", pack_replay_text(header + "0 touch-up 1\n")},
-        {"a zero frame rate", pack_replay_text(header + "# fps 0\n# game 1\n")},
+        {"a zero frame rate", pack_replay_text(header + "# fps 0\n# game 1\n# answers none\n")},
+        {"an answer that is no number", pack_replay_text(header + "# fps 60\n# game 2\n# answers 4,x\n")},
         {"inflates past the limit", pack_replay_text(replay_text(sample()) + std::string(MAX_REPLAY_TEXT_BYTES, '#'))},
     };
     for (const Case& c : cases) {

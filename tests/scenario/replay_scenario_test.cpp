@@ -189,6 +189,33 @@ TEST(ReplayScenario, AScriptedGameIsRecordedReportedVerifiedShownAndWatchedToThe
     EXPECT_EQ(run.errors(), 0u);
 }
 
+TEST(ReplayScenario, ALaterGameOfASessionMeetsTheSameServiceAnswersInItsReplayAndIsVerified) {
+    VerifyingService service;
+    ASSERT_TRUE(service.started());
+    HeadlessGame::Setup setup;
+    setup.seed = 9;
+    setup.autopilot = false;
+    setup.content_dir = CONTENT;
+    setup.scores_url = service.url();
+    setup.input_file = REPLAYS + "two_games_named_with_keys.txt";
+    HeadlessGame run(setup);
+    ASSERT_TRUE(run.loaded());
+    GameManager& manager = *run.world().find_component<GameManager>();
+    HerokuDatabase& database = *run.world().find_component<HerokuDatabase>();
+    ASSERT_TRUE(run.run_for(20 * 60, [&] { return manager.isGameover(); }));
+    ASSERT_TRUE(run.run_for(30, [&] { return !manager.isGameover(); })) << "the second game did not start";
+    int first = database.currentRowId();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(run.run_for(20 * 60, [&] { return manager.isGameover(); }));
+    ASSERT_TRUE(manager.isGameover()) << "the second game did not end";
+    ASSERT_TRUE(run.run_frames(2));
+    int second = database.currentRowId();
+    ASSERT_GT(second, first);
+    EXPECT_TRUE(service.verified(first));
+    EXPECT_TRUE(service.verified(second));
+    EXPECT_EQ(run.errors(), 0u);
+}
+
 TEST(ReplayScenario, OnlyAReplayThatReachesItsReportIsShownAndNothingElseHarmsTheService) {
     Replay played = fixture_replay("start_and_stay.txt", 9);
     ReplayOutcome outcome = outcome_of(played);
