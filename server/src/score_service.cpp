@@ -300,14 +300,15 @@ void ScoreService::submit_replay(const httplib::Request& request, httplib::Respo
     if (!fields) return reply(response, 400, "the form has a malformed percent escape");
     FieldValue<ReplaySubmission> replay = parse_replay_submission(*fields, config_.max_replay_bytes);
     if (!replay.ok()) return reply(response, 400, replay.error);
-    ReplayOutcome outcome = store_->add_replay(replay.value, now, config_.replay_window_ms);
+    bool unknown_build = verifier_ && replay.value.build != verifier_->build();
+    ReplayOutcome outcome = store_->add_replay(replay.value, now, config_.replay_window_ms,
+                                               unknown_build ? Verification::unknown_build : Verification::awaiting);
     if (outcome == ReplayOutcome::storage_failed) {
         config_.log("storing a replay failed");
         return reply(response, 500, "the replay could not be stored");
     }
     if (outcome != ReplayOutcome::stored) return reply(response, 400, replay_refusal(outcome));
-    if (verifier_ && replay.value.build != verifier_->build()) {
-        store_->set_verification(replay.value.id, Verification::unknown_build);
+    if (unknown_build) {
         config_.log("game " + std::to_string(replay.value.id) + " stays unverified: its replay is of build " +
                     replay.value.build + ", this service has " + verifier_->build());
     } else if (verifier_) {

@@ -236,16 +236,18 @@ std::optional<std::vector<TableRow>> ScoreStore::table(std::string& error) {
     return rows;
 }
 
-ReplayOutcome ScoreStore::add_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms) {
+ReplayOutcome ScoreStore::add_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms,
+                                     Verification verification) {
     std::lock_guard lock(mutex_);
     if (!begin_.run()) return ReplayOutcome::storage_failed;
-    ReplayOutcome outcome = insert_replay(replay, now_ms, window_ms);
+    ReplayOutcome outcome = insert_replay(replay, now_ms, window_ms, verification);
     if (outcome == ReplayOutcome::stored && commit_.run()) return outcome;
     rollback_.run();
     return outcome == ReplayOutcome::stored ? ReplayOutcome::storage_failed : outcome;
 }
 
-ReplayOutcome ScoreStore::insert_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms) {
+ReplayOutcome ScoreStore::insert_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms,
+                                        Verification verification) {
     find_game_.bind(1, replay.id);
     bool found = find_game_.next_row();
     bool made_table = found && find_game_.column_int(0) != 0;
@@ -262,7 +264,9 @@ ReplayOutcome ScoreStore::insert_replay(const ReplaySubmission& replay, std::int
         .bind(4, replay.recording)
         .bind(5, now_ms);
     if (!insert_replay_.run()) return ReplayOutcome::storage_failed;
-    return db_.changes() == 1 ? ReplayOutcome::stored : ReplayOutcome::already_sent;
+    if (db_.changes() != 1) return ReplayOutcome::already_sent;
+    set_verification_.bind(1, static_cast<int>(verification)).bind(2, replay.id);
+    return set_verification_.run() ? ReplayOutcome::stored : ReplayOutcome::storage_failed;
 }
 
 std::optional<PendingReplay> ScoreStore::take_pending_replay() {

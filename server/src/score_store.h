@@ -87,8 +87,10 @@ public:
     std::optional<std::vector<TableRow>> table(std::string& error);
 
     /// Keeps the replay of a game that made the table and has none yet, if it comes within `window_ms` of the
-    /// game's report.
-    ReplayOutcome add_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms);
+    /// game's report, and puts the game in the state `verification` (a replay no verifier can take is not left
+    /// awaiting one, not even for a moment).
+    ReplayOutcome add_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms,
+                             Verification verification = Verification::awaiting);
     /// The oldest replay awaiting a verifier, now marked `checking`; nothing when there is none.
     std::optional<PendingReplay> take_pending_replay();
     void set_verification(std::int64_t game_id, Verification verification);
@@ -99,7 +101,8 @@ public:
 private:
     ScoreStore(SqliteConnection db, TableRules rules) : db_(std::move(db)), rules_(rules) {}
     bool prepare_statements(std::string& error);
-    ReplayOutcome insert_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms);
+    ReplayOutcome insert_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms,
+                                Verification verification);
     std::optional<StoredGame> insert_ranked(const GameReport& report, std::int64_t now_ms,
                                             std::string& error);
     /// Why the name update for `id` changed nothing.

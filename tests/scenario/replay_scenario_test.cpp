@@ -109,6 +109,17 @@ private:
     httplib::Client client_;
 };
 
+/// The real game, seed 9, played by the input script `script` of the fixtures and reporting to `service`.
+HeadlessGame::Setup scripted_player(const VerifyingService& service, const std::string& script) {
+    HeadlessGame::Setup setup;
+    setup.seed = 9;
+    setup.autopilot = false;
+    setup.content_dir = CONTENT;
+    setup.scores_url = service.url();
+    setup.input_file = REPLAYS + script;
+    return setup;
+}
+
 /// The text of the label at `path`, or empty.
 std::string text_at(World& world, const char* path) {
     GameObject* object = world.find(path);
@@ -139,13 +150,7 @@ bool run_until(HeadlessGame& run, int max_frames, const std::function<bool()>& u
 TEST(ReplayScenario, AScriptedGameIsRecordedReportedVerifiedShownAndWatchedToTheSameEnd) {
     VerifyingService service;
     ASSERT_TRUE(service.started());
-    HeadlessGame::Setup setup;
-    setup.seed = 9;
-    setup.autopilot = false;
-    setup.content_dir = CONTENT;
-    setup.scores_url = service.url();
-    setup.input_file = REPLAYS + "start_and_stay.txt";
-    HeadlessGame run(setup);
+    HeadlessGame run(scripted_player(service, "start_and_stay.txt"));
     ASSERT_TRUE(run.loaded());
     World& world = run.world();
     GameManager& manager = *world.find_component<GameManager>();
@@ -192,13 +197,7 @@ TEST(ReplayScenario, AScriptedGameIsRecordedReportedVerifiedShownAndWatchedToThe
 TEST(ReplayScenario, ALaterGameOfASessionMeetsTheSameServiceAnswersInItsReplayAndIsVerified) {
     VerifyingService service;
     ASSERT_TRUE(service.started());
-    HeadlessGame::Setup setup;
-    setup.seed = 9;
-    setup.autopilot = false;
-    setup.content_dir = CONTENT;
-    setup.scores_url = service.url();
-    setup.input_file = REPLAYS + "two_games_named_with_keys.txt";
-    HeadlessGame run(setup);
+    HeadlessGame run(scripted_player(service, "two_games_named_with_keys.txt"));
     ASSERT_TRUE(run.loaded());
     GameManager& manager = *run.world().find_component<GameManager>();
     HerokuDatabase& database = *run.world().find_component<HerokuDatabase>();
