@@ -2,8 +2,8 @@
 // and closes the database.
 
 #include <pthread.h>
-#include <unistd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>

@@ -112,8 +112,8 @@ std::unique_ptr<ScoreService> ScoreService::create(ServiceConfig config, std::st
     std::unique_ptr<ScoreService> service(new ScoreService(std::move(config), std::move(store)));
     if (!service->listen(error)) return nullptr;
     if (service->config_.verify &&
-        !(service->verifier_ =
-              VerificationPool::start(*service->store_, service->config_.verifier, service->config_.log, error)))
+        !(service->verifier_ = VerificationPool::start(*service->store_, service->config_.verifier,
+                                                       service->config_.log, error)))
         return nullptr;
     return service;
 }
@@ -174,10 +174,9 @@ void ScoreService::install_routes() {
     http_->Get(GET_HIGHSCORE,
                [this](const httplib::Request&, httplib::Response& response) { get_highscore(response); });
     // A recording outgrows the HTTP library's own form limit: this route reads and parses its body itself.
-    http_->Post(SUBMIT_REPLAY, [this](const httplib::Request& request, httplib::Response& response,
-                                      const httplib::ContentReader& content) {
-        submit_replay(request, response, content);
-    });
+    http_->Post(SUBMIT_REPLAY,
+                [this](const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& content) { submit_replay(request, response, content); });
     http_->Get(GET_REPLAY, [this](const httplib::Request& request, httplib::Response& response) {
         get_replay(request, response);
     });
@@ -199,7 +198,8 @@ void ScoreService::install_hooks() {
         }
         // The headers are in, the body not yet: a body too large for its path is refused unread.
         std::size_t limit = body_limit(request.path, config_.max_replay_bytes);
-        if (request.get_header_value<uint64_t>("Content-Length") <= limit) return httplib::Server::HandlerResponse::Unhandled;
+        if (request.get_header_value<uint64_t>("Content-Length") <= limit)
+            return httplib::Server::HandlerResponse::Unhandled;
         reply(response, 413, "request body over " + std::to_string(limit) + " bytes");
         return httplib::Server::HandlerResponse::Handled;
     });
@@ -301,8 +301,9 @@ void ScoreService::submit_replay(const httplib::Request& request, httplib::Respo
     FieldValue<ReplaySubmission> replay = parse_replay_submission(*fields, config_.max_replay_bytes);
     if (!replay.ok()) return reply(response, 400, replay.error);
     bool unknown_build = verifier_ && replay.value.build != verifier_->build();
-    ReplayOutcome outcome = store_->add_replay(replay.value, now, config_.replay_window_ms,
-                                               unknown_build ? Verification::unknown_build : Verification::awaiting);
+    ReplayOutcome outcome =
+        store_->add_replay(replay.value, now, config_.replay_window_ms,
+                           unknown_build ? Verification::unknown_build : Verification::awaiting);
     if (outcome == ReplayOutcome::storage_failed) {
         config_.log("storing a replay failed");
         return reply(response, 500, "the replay could not be stored");

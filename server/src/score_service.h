@@ -4,8 +4,8 @@
 //                               -> the row id when the game made the table, else -1
 //   POST /SubmitHighscore.php   id, name -> names a game that made the table, within NAME_WINDOW_MS
 //   GET  /GetHighscore.php      -> name and score lines, best first
-//   POST /SubmitReplay.php      id, seed, build, recording -> keeps the recording of a game that made the table
-//   GET  /GetReplay.php?rank=N  -> the recording of the table's row N
+//   POST /SubmitReplay.php      id, seed, build, recording -> keeps the recording of a game that made the
+//   table GET  /GetReplay.php?rank=N  -> the recording of the table's row N
 // Bodies over MAX_BODY_BYTES (over max_replay_bytes for a replay) are refused, game reports and replays are
 // limited per client address, every request is logged without its body. With `verify`, replays are played
 // through by a pool of limited game processes and the table shows verified games only.
@@ -46,11 +46,11 @@ struct ServiceConfig {
     std::size_t threads = 32;             ///< each open keep-alive connection holds one
     std::string cert_file;                ///< with key_file: serve HTTPS
     std::string key_file;
-    bool verify = false;                  ///< verify replays; the table shows verified games only
+    bool verify = false;  ///< verify replays; the table shows verified games only
     VerifyConfig verifier;
     std::int64_t replay_window_ms = 10 * 60 * 1000;  ///< how long after its report a game's replay is taken
-    std::size_t replays_per_minute = 10;              ///< per client address
-    std::size_t max_replay_bytes = 8 * 1024 * 1024;   ///< of the recording field
+    std::size_t replays_per_minute = 10;             ///< per client address
+    std::size_t max_replay_bytes = 8 * 1024 * 1024;  ///< of the recording field
     Clock clock = system_clock();
     LogSink log = stderr_log_sink();
 };

@@ -101,8 +101,9 @@ std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& path, TableRules
         error = "database '" + path + "': " + failure;
         return nullptr;
     }
-    std::string requeue = "UPDATE games SET verification = " + std::to_string(static_cast<int>(Verification::awaiting)) +
-                          " WHERE verification = " + std::to_string(static_cast<int>(Verification::checking));
+    std::string requeue =
+        "UPDATE games SET verification = " + std::to_string(static_cast<int>(Verification::awaiting)) +
+        " WHERE verification = " + std::to_string(static_cast<int>(Verification::checking));
     if (!db.execute(requeue, failure)) {
         error = "database '" + path + "': " + failure;
         return nullptr;
@@ -126,7 +127,8 @@ bool ScoreStore::prepare_statements(std::string& error) {
     const std::string shown = shown_games(rules_);
     const std::string count_at_least =
         "SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= ?1 AND " + shown + " LIMIT ?2)";
-    const std::string top_games = "SELECT name, score FROM games WHERE " + shown + " ORDER BY score DESC, id LIMIT ?1";
+    const std::string top_games =
+        "SELECT name, score FROM games WHERE " + shown + " ORDER BY score DESC, id LIMIT ?1";
     const std::string replay_at_rank =
         "SELECT replays.recording FROM (SELECT id FROM games WHERE " + shown +
         " ORDER BY score DESC, id LIMIT 1 OFFSET ?1) AS row LEFT JOIN replays ON replays.game_id = row.id";
@@ -236,8 +238,8 @@ std::optional<std::vector<TableRow>> ScoreStore::table(std::string& error) {
     return rows;
 }
 
-ReplayOutcome ScoreStore::add_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms,
-                                     Verification verification) {
+ReplayOutcome ScoreStore::add_replay(const ReplaySubmission& replay, std::int64_t now_ms,
+                                     std::int64_t window_ms, Verification verification) {
     std::lock_guard lock(mutex_);
     if (!begin_.run()) return ReplayOutcome::storage_failed;
     ReplayOutcome outcome = insert_replay(replay, now_ms, window_ms, verification);
@@ -246,8 +248,8 @@ ReplayOutcome ScoreStore::add_replay(const ReplaySubmission& replay, std::int64_
     return outcome == ReplayOutcome::stored ? ReplayOutcome::storage_failed : outcome;
 }
 
-ReplayOutcome ScoreStore::insert_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms,
-                                        Verification verification) {
+ReplayOutcome ScoreStore::insert_replay(const ReplaySubmission& replay, std::int64_t now_ms,
+                                        std::int64_t window_ms, Verification verification) {
     find_game_.bind(1, replay.id);
     bool found = find_game_.next_row();
     bool made_table = found && find_game_.column_int(0) != 0;
@@ -296,8 +298,9 @@ void ScoreStore::set_verification(std::int64_t game_id, Verification verificatio
 Verification ScoreStore::verification(std::int64_t game_id) {
     std::lock_guard lock(mutex_);
     get_verification_.bind(1, game_id);
-    auto verification = get_verification_.next_row() ? static_cast<Verification>(get_verification_.column_int(0))
-                                                     : Verification::awaiting;
+    auto verification = get_verification_.next_row()
+                            ? static_cast<Verification>(get_verification_.column_int(0))
+                            : Verification::awaiting;
     get_verification_.reset();
     return verification;
 }

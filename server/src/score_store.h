@@ -7,9 +7,9 @@
 // while the server runs; a WalCheckpointer keeps the log short. The schema carries its version in
 // `PRAGMA user_version` and is brought up to date at open, inside one transaction.
 //
-// Replays: a game that made the table may be followed by its recording, once, within a window. With verification
-// on, only verified games are shown and only they count for the rank a new game is measured against, so an
-// unverified score never takes a place from a played one.
+// Replays: a game that made the table may be followed by its recording, once, within a window. With
+// verification on, only verified games are shown and only they count for the rank a new game is measured
+// against, so an unverified score never takes a place from a played one.
 
 #include <cstdint>
 #include <memory>
@@ -76,7 +76,8 @@ public:
     static std::unique_ptr<ScoreStore> open(const std::string& path, TableRules rules, std::string& error);
 
     /// Stores a finished game reported at `now_ms`; it makes the table when fewer than `rules.size` stored
-    /// games (verified ones, when only those count) have a score at least as high (earlier games win ties). Nothing, with `error` set, on failure.
+    /// games (verified ones, when only those count) have a score at least as high (earlier games win ties).
+    /// Nothing, with `error` set, on failure.
     std::optional<StoredGame> add_game(const GameReport& report, std::int64_t now_ms, std::string& error);
 
     /// Names game `id` if it made the table, has no name yet and was reported less than NAME_WINDOW_MS
@@ -87,8 +88,8 @@ public:
     std::optional<std::vector<TableRow>> table(std::string& error);
 
     /// Keeps the replay of a game that made the table and has none yet, if it comes within `window_ms` of the
-    /// game's report, and puts the game in the state `verification` (a replay no verifier can take is not left
-    /// awaiting one, not even for a moment).
+    /// game's report, and puts the game in the state `verification` (a replay no verifier can take is not
+    /// left awaiting one, not even for a moment).
     ReplayOutcome add_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms,
                              Verification verification = Verification::awaiting);
     /// The oldest replay awaiting a verifier, now marked `checking`; nothing when there is none.

@@ -19,8 +19,8 @@ constexpr std::string_view BUILD_CHARACTERS =
 constexpr std::string_view BASE64URL = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 /// Field `name` when it is 1 to `max_size` characters, all from `allowed` (which `kind` names).
-FieldValue<std::string> word_field(const FormFields& fields, const std::string& name, std::string_view allowed,
-                                   const char* kind, std::size_t max_size) {
+FieldValue<std::string> word_field(const FormFields& fields, const std::string& name,
+                                   std::string_view allowed, const char* kind, std::size_t max_size) {
     FieldValue<std::string> value = single_field(fields, name);
     if (!value.ok()) return value;
     if (value.value.empty() || value.value.size() > max_size ||
@@ -63,7 +63,8 @@ FieldValue<NameSubmission> parse_name_submission(const FormFields& fields) {
     return {{id.value, std::move(name.value)}, {}};
 }
 
-FieldValue<ReplaySubmission> parse_replay_submission(const FormFields& fields, std::size_t max_recording_bytes) {
+FieldValue<ReplaySubmission> parse_replay_submission(const FormFields& fields,
+                                                     std::size_t max_recording_bytes) {
     FieldValue<std::int32_t> id = int32_field(fields, "id", 0, INT32_MAX_VALUE);
     if (!id.ok()) return {{}, id.error};
     FieldValue<std::string> seed = word_field(fields, "seed", DIGITS, "decimal digits", MAX_SEED_DIGITS);

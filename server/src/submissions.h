@@ -37,6 +37,7 @@ FieldValue<GameReport> parse_game_report(const FormFields& fields);
 FieldValue<NameSubmission> parse_name_submission(const FormFields& fields);
 /// Reads fields "id", "seed" (up to 20 decimal digits), "build" (1 to 64 letters, digits and ".+-_") and
 /// "recording" (1 to `max_recording_bytes` characters of URL-safe base64).
-FieldValue<ReplaySubmission> parse_replay_submission(const FormFields& fields, std::size_t max_recording_bytes);
+FieldValue<ReplaySubmission> parse_replay_submission(const FormFields& fields,
+                                                     std::size_t max_recording_bytes);
 
 }  // namespace astral::scores

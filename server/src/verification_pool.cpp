@@ -7,7 +7,8 @@ namespace astral::scores {
 namespace {
 
 constexpr const char* SANITIZER_OPTIONS[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
-// The game program's exit statuses for a replay of another build, and for one that never reached its game over.
+// The game program's exit statuses for a replay of another build, and for one that never reached its game
+// over.
 constexpr int UNREADABLE_STATUS = 1;
 constexpr int OTHER_BUILD_STATUS = 3;
 constexpr int NO_GAME_OVER_STATUS = 4;
@@ -48,8 +49,8 @@ std::string describe(const ProcessRun& run) {
 
 std::unique_ptr<VerificationPool> VerificationPool::start(ScoreStore& store, VerifyConfig config, LogSink log,
                                                           std::string& error) {
-    ProcessRun run = run_limited(config.program, {"--build-id", "--content", config.content_dir}, "", config.limits,
-                                 nullptr, passed_environment());
+    ProcessRun run = run_limited(config.program, {"--build-id", "--content", config.content_dir}, "",
+                                 config.limits, nullptr, passed_environment());
     std::string build = run.output.substr(0, run.output.find('\n'));
     if (run.end != ProcessRun::End::exited || run.status != 0 || build.empty()) {
         error = "cannot verify replays: '" + config.program + " --build-id --content " + config.content_dir +
@@ -58,7 +59,8 @@ std::unique_ptr<VerificationPool> VerificationPool::start(ScoreStore& store, Ver
     }
     std::unique_ptr<VerificationPool> pool(
         new VerificationPool(store, std::move(config), std::move(log), std::move(build)));
-    for (std::size_t i = 0; i < pool->config_.workers; ++i) pool->workers_.emplace_back([p = pool.get()] { p->work(); });
+    for (std::size_t i = 0; i < pool->config_.workers; ++i)
+        pool->workers_.emplace_back([p = pool.get()] { p->work(); });
     return pool;
 }
 
@@ -99,8 +101,9 @@ void VerificationPool::work() {
 }
 
 void VerificationPool::verify(const PendingReplay& replay) {
-    const std::vector<std::string> args = {"--verify-replay", "-", "--content", config_.content_dir, "--seconds",
-                                           std::to_string(config_.game_seconds)};
+    const std::vector<std::string> args = {"--verify-replay", "-",
+                                           "--content",       config_.content_dir,
+                                           "--seconds",       std::to_string(config_.game_seconds)};
     ProcessRun run = run_limited(config_.program, args, replay.recording, config_.limits, &stopping_,
                                  passed_environment());
     if (run.end == ProcessRun::End::cancelled) {
@@ -114,7 +117,8 @@ void VerificationPool::verify(const PendingReplay& replay) {
     log_(verdict == Verification::verified ? game + " verified" : game + " not verified: " + why);
 }
 
-Verification VerificationPool::judge(const PendingReplay& replay, const ProcessRun& run, std::string& why) const {
+Verification VerificationPool::judge(const PendingReplay& replay, const ProcessRun& run,
+                                     std::string& why) const {
     if (run.end == ProcessRun::End::exited && run.status == OTHER_BUILD_STATUS) {
         why = "the recording inside is of another build than its form says";
         return Verification::disagreed;
@@ -135,13 +139,13 @@ Verification VerificationPool::judge(const PendingReplay& replay, const ProcessR
     std::map<std::string, std::string> report = read_report(run.output);
     std::string score = std::to_string(replay.score), galaxy = std::to_string(replay.stage);
     if (report["build"] != replay.build || report["seed"] != replay.seed) {
-        why = "the recording is of build " + report["build"] + " and seed " + report["seed"] + ", the form says " +
-              replay.build + " and " + replay.seed;
+        why = "the recording is of build " + report["build"] + " and seed " + report["seed"] +
+              ", the form says " + replay.build + " and " + replay.seed;
         return Verification::disagreed;
     }
     if (report["score"] != score || report["galaxy"] != galaxy) {
-        why = "the replay reached score " + report["score"] + " in galaxy " + report["galaxy"] + ", the report said " +
-              score + " in galaxy " + galaxy;
+        why = "the replay reached score " + report["score"] + " in galaxy " + report["galaxy"] +
+              ", the report said " + score + " in galaxy " + galaxy;
         return Verification::disagreed;
     }
     return Verification::verified;

@@ -1,8 +1,8 @@
 #pragma once
-// Verifies replays side by side on a bounded pool of workers. Each worker takes the oldest waiting replay from
-// the store, plays it with the game program in a limited process (verifier_process.h), and marks the game
-// verified when the replay is of that build and seed and reaches the reported score and galaxy at its game
-// over; anything else leaves the game unshown, with one log line saying why.
+// Verifies replays side by side on a bounded pool of workers. Each worker takes the oldest waiting replay
+// from the store, plays it with the game program in a limited process (verifier_process.h), and marks the
+// game verified when the replay is of that build and seed and reaches the reported score and galaxy at its
+// game over; anything else leaves the game unshown, with one log line saying why.
 
 #include <atomic>
 #include <condition_variable>
@@ -20,10 +20,10 @@
 namespace astral::scores {
 
 struct VerifyConfig {
-    std::string program;               ///< the game program (`astral`)
+    std::string program;  ///< the game program (`astral`)
     std::string content_dir = "content";
     std::size_t workers = 2;
-    int game_seconds = 3 * 60 * 60;    ///< game time a replay may run before it counts as never ending
+    int game_seconds = 3 * 60 * 60;  ///< game time a replay may run before it counts as never ending
     ProcessLimits limits;
 };
 

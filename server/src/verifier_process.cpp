@@ -27,15 +27,16 @@ void limit(int resource, rlim_t value) {
 }
 
 /// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void become_verifier(const char* program, char* const* argv, char* const* envp, int input, int output,
-                                  const ProcessLimits& limits) {
+[[noreturn]] void become_verifier(const char* program, char* const* argv, char* const* envp, int input,
+                                  int output, const ProcessLimits& limits) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     sigset_t none;  // the service blocks its stop signals in every thread; the game gets a clean mask
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     // A network namespace of its own has no interface but a down loopback; unprivileged, it needs a user
-    // namespace too. Where the system refuses both, the run has no address to reach and no environment anyway.
+    // namespace too. Where the system refuses both, the run has no address to reach and no environment
+    // anyway.
     unshare(CLONE_NEWUSER | CLONE_NEWNET);
     int null = open("/dev/null", O_WRONLY);
     if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 || null < 0 ||
@@ -99,8 +100,8 @@ ProcessRun::End collect(int fd, pid_t pid, const ProcessLimits& limits, const st
 
 }  // namespace
 
-ProcessRun run_limited(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                       const ProcessLimits& limits, const std::atomic<bool>* cancel,
+ProcessRun run_limited(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& input, const ProcessLimits& limits, const std::atomic<bool>* cancel,
                        const std::vector<std::string>& pass_environment) {
     ProcessRun run;
     std::vector<std::string> environment;

@@ -26,7 +26,8 @@ std::string build_identity(const std::string& content_dir) {
     namespace fs = std::filesystem;
     std::error_code error;
     std::vector<std::string> files;
-    for (fs::recursive_directory_iterator it(content_dir, error), end; !error && it != end; it.increment(error))
+    for (fs::recursive_directory_iterator it(content_dir, error), end; !error && it != end;
+         it.increment(error))
         if (it->is_regular_file()) files.push_back(fs::relative(it->path(), content_dir).generic_string());
     if (error || files.empty()) return "";
     std::sort(files.begin(), files.end());

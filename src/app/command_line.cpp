@@ -78,7 +78,7 @@ std::string usage() {
            "  --autopilot           let the autopilot play\n"
            "  --input FILE          scripted input (lines: TIME ACTION ARGS; see the README)\n"
            "  --record FILE         write what the player did as an input script\n"
-           "  --verify-replay FILE  play a replay (\"-\": standard input) headless and print what it reached;\n"
+           "  --verify-replay FILE  play a replay (\"-\": standard input) headless, print what it reached;\n"
            "                        --seconds bounds its game time (default 3 hours)\n"
            "  --build-id            print this build's identity (version and content hash)\n"
            "  --scene FILE          scene file (default content/scene.yaml)\n"

@@ -128,7 +128,9 @@ void GameSession::watch(const Replay& replay, const std::string& player) {
     world_.input().set_listener(nullptr);
 }
 
-World& GameSession::shown_world() { return watched_ ? watched_->world() : world_; }
+World& GameSession::shown_world() {
+    return watched_ ? watched_->world() : world_;
+}
 
 void GameSession::run_watched_frame() {
     Input& input = world_.input();

@@ -2,11 +2,11 @@
 // What both front ends do around each frame: play the input script, record what the player did, and step the
 // world by a fixed 1/fps of real time per frame, so that a desktop session and its headless replay run the same
 // frames. The desktop front end paces these frames to the clock; the headless runner runs them back to back.
-// A session of the player's own is always recorded (in memory, and to the --record file), and the recording is
-// offered to the highscore client for the games it reports; a replayed session records nothing.
-// Watching a game of the highscore table runs that recording in a world of its own (ReplayRun) in place of the
-// session's frames: the player's input only pauses it or leaves it, and when it ends the session goes on where
-// it stood, at the table. Its input is not recorded: the session's own frames never saw it.
+// A session of the player's own is always recorded (in memory, and to the --record file), and the recording
+// is offered to the highscore client for the games it reports; a replayed session records nothing.
+// Watching a game of the highscore table runs its recording in a world of its own (ReplayRun) in place of the
+// session's frames: the player's input only pauses it or leaves it, and when it ends the session goes on
+// where it stood, at the table. Its input is not recorded: the session's own frames never saw it.
 
 #include <fstream>
 #include <memory>
@@ -45,8 +45,8 @@ public:
     /// Writes the end of the recording.
     void close();
 
-    /// Watches `replay` from the next frame on, labelled with whose game it is. Offered to the game manager of
-    /// a session that records (the player's own).
+    /// Watches `replay` from the next frame on, labelled with whose game it is. Offered to the game manager
+    /// of a session that records (the player's own).
     void watch(const Replay& replay, const std::string& player);
     bool watching() const { return watched_ != nullptr; }
     /// The world to draw: the replay's while watching, else the session's own.

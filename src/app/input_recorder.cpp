@@ -9,8 +9,8 @@
 namespace astral {
 
 InputRecorder::InputRecorder(World& world, uint64_t seed, std::ostream* file) : world_(world), file_(file) {
-    emit("# Astral Vanguard input recording. Replay: astral --headless --input FILE --seed " + std::to_string(seed) +
-         " --summary\n");
+    emit("# Astral Vanguard input recording. Replay: astral --headless --input FILE --seed " +
+         std::to_string(seed) + " --summary\n");
     world_.input().set_listener(this);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Writes what the player did as an input script, at the input-model level (after the keys, the mouse and the
 // fingers have been mapped), so that the session replays headless with `--input FILE --seed N` to the same
-// outcome. Each event carries the game time of the frame boundary at which it was queued; while game time stands
-// still (a pause) `wait-frames` lines keep the events in their frames, and the screen size is written whenever it
-// changes, so that touches land where they did. The recording is kept in memory too (up to the largest replay),
-// so that a game that made the highscore table can be sent with it.
+// outcome. Each event carries the game time of the frame boundary at which it was queued; while game time
+// stands still (a pause) `wait-frames` lines keep the events in their frames, and the screen size is written
+// whenever it changes, so that touches land where they did. The recording is kept in memory too (up to the
+// largest replay), so that a game that made the highscore table can be sent with it.
 
 #include <cstdint>
 #include <optional>
@@ -20,8 +20,8 @@ class World;
 
 class InputRecorder : public InputListener {
 public:
-    /// Listens to the world's input until destroyed, writing also to `file` when one is given (it must outlive
-    /// the recorder).
+    /// Listens to the world's input until destroyed, writing also to `file` when one is given (it must
+    /// outlive the recorder).
     InputRecorder(World& world, uint64_t seed, std::ostream* file);
     ~InputRecorder() override;
     InputRecorder(const InputRecorder&) = delete;

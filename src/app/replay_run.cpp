@@ -27,7 +27,8 @@ Options replay_options(const Replay& replay, const Options& options) {
 
 }  // namespace
 
-std::unique_ptr<ReplayRun> ReplayRun::start(const Replay& replay, const Options& options, std::string& error) {
+std::unique_ptr<ReplayRun> ReplayRun::start(const Replay& replay, const Options& options,
+                                            std::string& error) {
     std::vector<std::string> errors;
     std::optional<InputScript> script = parse_input_script(replay.script, errors);
     if (!script) {

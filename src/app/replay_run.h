@@ -1,8 +1,9 @@
 #pragma once
-// A recorded game played again in a world of its own: fresh, seeded and paced as the recording says, headless,
-// its input only the recording's script, its highscore service the recorded answers (ReplayedService). It ends at the game over that ends the recorded game, at
-// a game-time bound, or when the script leaves the session with nothing more to do. The verifier runs one to
-// its end at once; a watching player sees one a frame at a time.
+// A recorded game played again in a world of its own: fresh, seeded and paced as the recording says,
+// headless, its input only the recording's script, its highscore service the recorded answers
+// (ReplayedService). It ends at the game over that ends the recorded game, at a game-time bound, or when the
+// script leaves the session with nothing more to do. The verifier runs one to its end at once; a watching
+// player sees one a frame at a time.
 
 #include <cstdint>
 #include <memory>
@@ -29,9 +30,9 @@ inline constexpr double DEFAULT_REPLAY_BOUND_SECONDS = 3 * 60 * 60;
 
 class ReplayRun {
 public:
-    /// Sets up the replay with the content of `options.content_dir`, bounded by `options.seconds` of game time
-    /// (DEFAULT_REPLAY_BOUND_SECONDS when 0); nothing, with `error` set, when the script does not read or the
-    /// game cannot be set up.
+    /// Sets up the replay with the content of `options.content_dir`, bounded by `options.seconds` of game
+    /// time (DEFAULT_REPLAY_BOUND_SECONDS when 0); nothing, with `error` set, when the script does not read
+    /// or the game cannot be set up.
     static std::unique_ptr<ReplayRun> start(const Replay& replay, const Options& options, std::string& error);
     ~ReplayRun();
 

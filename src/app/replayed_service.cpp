@@ -18,7 +18,9 @@ bool ends_with(std::string_view text, std::string_view end) {
 
 }  // namespace
 
-Pending<HttpResponse> ReplayedService::get(std::string) { return answered(""); }
+Pending<HttpResponse> ReplayedService::get(std::string) {
+    return answered("");
+}
 
 Pending<HttpResponse> ReplayedService::get(std::string, const std::vector<FormField>&) {
     return failed_response("A replay fetches no replays.");
@@ -26,7 +28,8 @@ Pending<HttpResponse> ReplayedService::get(std::string, const std::vector<FormFi
 
 Pending<HttpResponse> ReplayedService::post_form(std::string url, const std::vector<FormField>&) {
     if (!ends_with(url, REPORT_PATH)) return answered("OK");
-    if (next_answer_ >= answers_.size()) return failed_response("The recorded session had no answer for this report.");
+    if (next_answer_ >= answers_.size())
+        return failed_response("The recorded session had no answer for this report.");
     int answer = answers_[next_answer_++];
     if (answer < NOT_IN_TABLE) return failed_response("The recorded session's report failed.");
     return answered(std::to_string(answer));

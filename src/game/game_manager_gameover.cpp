@@ -157,7 +157,8 @@ Routine GameManager::DoWatchReplay(int rank, std::string player) {
     if (!database) co_return;
     // Empty until the fetch has ended; then the recording, or nothing when it could not be had.
     auto fetched = std::make_shared<std::optional<std::optional<Replay>>>();
-    start_routine(database->GetReplay(rank, [fetched](std::optional<Replay> replay) { *fetched = std::move(replay); }));
+    start_routine(
+        database->GetReplay(rank, [fetched](std::optional<Replay> replay) { *fetched = std::move(replay); }));
     while (!fetched->has_value()) co_await next_frame();
     if (fetched->value() && watchReplay) watchReplay(std::move(*fetched->value()), player);
 }

@@ -83,7 +83,8 @@ Routine HerokuDatabase::SubmitPlayerData(PlayerData data, std::function<void(int
     }
     if (database) database->CurrentRowId = *id;
     callback(*id);
-    if (database && replay && *id >= 0) database->start_routine(database->sendReplay(*id, std::move(*replay)));
+    if (database && replay && *id >= 0)
+        database->start_routine(database->sendReplay(*id, std::move(*replay)));
 }
 
 Routine HerokuDatabase::sendReplay(int id, Replay replay) {
@@ -96,7 +97,8 @@ Routine HerokuDatabase::sendReplay(int id, Replay replay) {
     Request request = send(SUBMIT_REPLAY_PATH, &form);
     Log& log = world().log();
     HttpResponse reply = co_await request.reply;
-    if (!reply.ok()) log.write(request.failure_level(LogLevel::warning), "The replay was not sent: " + reply.error);
+    if (!reply.ok())
+        log.write(request.failure_level(LogLevel::warning), "The replay was not sent: " + reply.error);
 }
 
 Routine HerokuDatabase::GetReplay(int rank, std::function<void(std::optional<Replay>)> callback) {

@@ -3,8 +3,8 @@
 // table. Each request is a routine the caller starts on a component of its choice; its first step (the busy
 // callback) runs at once, the rest when the reply has arrived. Without an HTTP client or a service address
 // the requests fail at once, as a failed request does, so that nothing waits for a service that is not there.
-// A game that made the table is followed by its recording, when the front end records one, so that the service
-// can verify it and others can watch it.
+// A game that made the table is followed by its recording, when the front end records one, so that the
+// service can verify it and others can watch it.
 
 #include <functional>
 #include <memory>
@@ -22,7 +22,8 @@
 namespace astral {
 
 using ScoreList = std::shared_ptr<std::vector<NameScoreData>>;
-/// The recording of the session so far (its `game` is filled in by the client), or nothing when there is none.
+/// The recording of the session so far (its `game` is filled in by the client), or nothing when there is
+/// none.
 using ReplaySource = std::function<std::optional<Replay>()>;
 
 class HerokuDatabase : public Component {
@@ -32,9 +33,9 @@ public:
     static constexpr int ERROR_STATE = -2;
     static constexpr int BUSY_STATE = -3;
 
-    /// Calls back BUSY_STATE at once, later ERROR_STATE or the service's integer answer. When the game made the
-    /// table and a replay source is set, its recording is sent after the callback; a failure there is one log
-    /// line and changes nothing else.
+    /// Calls back BUSY_STATE at once, later ERROR_STATE or the service's integer answer. When the game made
+    /// the table and a replay source is set, its recording is sent after the callback; a failure there is one
+    /// log line and changes nothing else.
     Routine SubmitPlayerData(PlayerData data, std::function<void(int)> callback);
     /// Calls back false at once and true when the request has ended, with or without success.
     Routine SubmitHighscoreName(std::string name, std::function<void(bool)> callback);

@@ -40,7 +40,8 @@ public:
     void update() override;
 
 private:
-    /// The row under a screen point that shows a row of the service's table (not a failed fetch's placeholder).
+    /// The row under a screen point that shows a row of the service's table (not a failed fetch's
+    /// placeholder).
     std::optional<size_t> tableRowAt(Vec2 point) const;
 
     std::vector<std::optional<std::string>> _shownNames;  ///< per row filled by the last UpdateScores

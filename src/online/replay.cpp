@@ -31,7 +31,8 @@ std::string to_base64url(const std::string& bytes) {
 std::optional<std::string> from_base64url(std::string_view text) {
     std::array<int, 256> value;
     value.fill(-1);
-    for (size_t i = 0; i < ALPHABET.size(); ++i) value[static_cast<unsigned char>(ALPHABET[i])] = static_cast<int>(i);
+    for (size_t i = 0; i < ALPHABET.size(); ++i)
+        value[static_cast<unsigned char>(ALPHABET[i])] = static_cast<int>(i);
     std::string out;
     out.reserve(text.size() * 3 / 4);
     uint32_t bits = 0;
@@ -84,7 +85,8 @@ std::optional<std::string> inflate_text(const std::string& bytes, std::string& e
     bool complete = status == Z_STREAM_END && stream.avail_in == 0;
     inflateEnd(&stream);
     if (!complete) {
-        error = status == Z_STREAM_END ? "the replay has bytes after its end" : "the replay is damaged or cut short";
+        error = status == Z_STREAM_END ? "the replay has bytes after its end"
+                                       : "the replay is damaged or cut short";
         return std::nullopt;
     }
     return out;
@@ -162,9 +164,13 @@ std::string replay_text(const Replay& replay) {
     return text + replay.script;
 }
 
-std::string pack_replay_text(const std::string& text) { return to_base64url(deflate_text(text)); }
+std::string pack_replay_text(const std::string& text) {
+    return to_base64url(deflate_text(text));
+}
 
-std::string encode_replay(const Replay& replay) { return pack_replay_text(replay_text(replay)); }
+std::string encode_replay(const Replay& replay) {
+    return pack_replay_text(replay_text(replay));
+}
 
 std::optional<Replay> decode_replay(std::string_view wire, std::string& error) {
     std::optional<std::string> bytes = from_base64url(wire);

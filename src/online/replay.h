@@ -27,12 +27,12 @@
 namespace astral {
 
 struct Replay {
-    std::string build;   ///< build identity of the game that played it
+    std::string build;  ///< build identity of the game that played it
     uint64_t seed = 1;
     int fps = 60;
-    int game = 1;        ///< the game of the session whose game over ends the replay, from 1
+    int game = 1;              ///< the game of the session whose game over ends the replay, from 1
     std::vector<int> answers;  ///< the service's answers to the reports of the games before it, in order
-    std::string script;  ///< the input script, from the start of the session
+    std::string script;        ///< the input script, from the start of the session
 };
 
 /// The setting that holds the running game's build identity (set by the front end at start).

@@ -48,7 +48,8 @@ TEST(Replay, ADamagedTruncatedOversizedOrHeaderlessReplayIsRefused) {
         {"header lines missing", pack_replay_text(header + "0 touch-up 1\n")},
         {"a zero frame rate", pack_replay_text(header + "# fps 0\n# game 1\n# answers none\n")},
         {"an answer that is no number", pack_replay_text(header + "# fps 60\n# game 2\n# answers 4,x\n")},
-        {"inflates past the limit", pack_replay_text(replay_text(sample()) + std::string(MAX_REPLAY_TEXT_BYTES, '#'))},
+        {"inflates past the limit",
+         pack_replay_text(replay_text(sample()) + std::string(MAX_REPLAY_TEXT_BYTES, '#'))},
     };
     for (const Case& c : cases) {
         std::string error;

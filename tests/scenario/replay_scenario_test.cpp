@@ -12,10 +12,10 @@
 #include "app/headless_game.h"
 #include "app/replay_verifier.h"
 #include "engine/core/world.h"
-#include "game/game_manager.h"
-#include "online/heroku_database.h"
 #include "engine/input/input.h"
 #include "engine/ui/widgets.h"
+#include "game/game_manager.h"
+#include "online/heroku_database.h"
 #include "online/replay.h"
 #include "score_server_fixture.h"
 #include "support/score_server_process.h"
@@ -64,18 +64,19 @@ public:
 
     /// Reports a game; its row id, or -1.
     int report(int score, int galaxy) {
-        httplib::Result reply = client_.Post("/SubmitPlayerData.php",
-                                             httplib::Params{{"score", std::to_string(score)},
-                                                             {"stage", std::to_string(galaxy)},
-                                                             {"boltLevel", "1"},
-                                                             {"sphereLevel", "1"},
-                                                             {"laserLevel", "1"}});
+        httplib::Result reply =
+            client_.Post("/SubmitPlayerData.php", httplib::Params{{"score", std::to_string(score)},
+                                                                  {"stage", std::to_string(galaxy)},
+                                                                  {"boltLevel", "1"},
+                                                                  {"sphereLevel", "1"},
+                                                                  {"laserLevel", "1"}});
         return reply && reply->status == 200 ? std::stoi(reply->body) : -1;
     }
     int send_replay(int id, const std::string& seed, const std::string& build, const std::string& recording) {
         httplib::Result reply = client_.Post(
             "/SubmitReplay.php",
-            httplib::Params{{"id", std::to_string(id)}, {"seed", seed}, {"build", build}, {"recording", recording}});
+            httplib::Params{
+                {"id", std::to_string(id)}, {"seed", seed}, {"build", build}, {"recording", recording}});
         return reply ? reply->status : 0;
     }
     std::string table() {
@@ -94,8 +95,13 @@ public:
 
 private:
     static std::vector<std::string> args(std::vector<std::string> extra) {
-        std::vector<std::string> all = {"--verify", "--game", ASTRAL_BINARY_DIR "/astral", "--game-content", CONTENT,
-                                        "--verify-cpu-seconds", "20"};
+        std::vector<std::string> all = {"--verify",
+                                        "--game",
+                                        ASTRAL_BINARY_DIR "/astral",
+                                        "--game-content",
+                                        CONTENT,
+                                        "--verify-cpu-seconds",
+                                        "20"};
 #if defined(__SANITIZE_ADDRESS__)
         // The sanitizer reserves terabytes of address space: the memory limit is for release builds.
         all.insert(all.end(), {"--verify-memory-mb", "0"});

@@ -17,7 +17,9 @@ httplib::Params replay_form(const std::string& id, const std::string& recording 
     return {{"id", id}, {"seed", "9"}, {"build", "0.1-fcb12ae51d1f2909"}, {"recording", recording}};
 }
 
-int status_of(const httplib::Result& reply) { return reply ? reply->status : -1; }
+int status_of(const httplib::Result& reply) {
+    return reply ? reply->status : -1;
+}
 
 TEST_F(ReplayTest, AReplayIsTakenOnceForAGameThatMadeTheTableWithinItsWindow) {
     stop();
@@ -37,9 +39,18 @@ TEST_F(ReplayTest, AReplayIsTakenOnceForAGameThatMadeTheTableWithinItsWindow) {
         {"the game that made the table", replay_form(best), 200, 0},
         {"its replay again", replay_form(best), 400, 0},
         {"a game no one has", replay_form("999"), 400, 0},
-        {"a seed with letters", {{"id", late}, {"seed", "9a"}, {"build", "b"}, {"recording", RECORDING}}, 400, 0},
-        {"a seed of 21 digits", {{"id", late}, {"seed", std::string(21, '1')}, {"build", "b"}, {"recording", "A"}}, 400, 0},
-        {"a build with a slash", {{"id", late}, {"seed", "9"}, {"build", "../x"}, {"recording", RECORDING}}, 400, 0},
+        {"a seed with letters",
+         {{"id", late}, {"seed", "9a"}, {"build", "b"}, {"recording", RECORDING}},
+         400,
+         0},
+        {"a seed of 21 digits",
+         {{"id", late}, {"seed", std::string(21, '1')}, {"build", "b"}, {"recording", "A"}},
+         400,
+         0},
+        {"a build with a slash",
+         {{"id", late}, {"seed", "9"}, {"build", "../x"}, {"recording", RECORDING}},
+         400,
+         0},
         {"a recording that is not base64", replay_form(late, "abc+/="), 400, 0},
         {"an empty recording", replay_form(late, ""), 400, 0},
         {"no recording", {{"id", late}, {"seed", "9"}, {"build", "b"}}, 400, 0},
@@ -59,8 +70,8 @@ TEST_F(ReplayTest, ARowsReplayComesBackByRankAndARowWithoutOneIsNotFound) {
     struct Case {
         const char* query;
         int status;
-    } cases[] = {{"rank=2", 200}, {"rank=1", 404}, {"rank=3", 404}, {"rank=0", 400}, {"rank=11", 400},
-                 {"rank=x", 400}, {"", 400}};
+    } cases[] = {{"rank=2", 200},  {"rank=1", 404}, {"rank=3", 404}, {"rank=0", 400},
+                 {"rank=11", 400}, {"rank=x", 400}, {"", 400}};
     for (const Case& c : cases) {
         httplib::Result reply = client().Get(std::string("/GetReplay.php?") + c.query);
         ASSERT_TRUE(reply) << c.query;
@@ -82,11 +93,14 @@ TEST_F(ReplayTest, ReplaysMayBeLargerThanTheOtherBodiesUpToTheirOwnLimitAndAreLi
     httplib::Client keep_alive = client();
     std::string big(20000, 'A');
     EXPECT_EQ(status_of(keep_alive.Post("/SubmitReplay.php", replay_form(report_in_table(1), big))), 200);
-    EXPECT_EQ(status_of(keep_alive.Post("/SubmitReplay.php", replay_form(report_in_table(2), big + std::string(2000, 'A')))), 413);
+    EXPECT_EQ(status_of(keep_alive.Post("/SubmitReplay.php",
+                                        replay_form(report_in_table(2), big + std::string(2000, 'A')))),
+              413);
     // The refused body was never read; the connection after it still serves the next request.
     EXPECT_EQ(status_of(keep_alive.Post("/SubmitReplay.php", replay_form(report_in_table(3)))), 200);
     EXPECT_EQ(status_of(keep_alive.Post("/SubmitReplay.php", replay_form(report_in_table(4)))), 429);
-    EXPECT_EQ(status_of(keep_alive.Post("/SubmitHighscore.php", httplib::Params{{"id", "1"}, {"name", std::string(5000, 'n')}})),
+    EXPECT_EQ(status_of(keep_alive.Post("/SubmitHighscore.php",
+                                        httplib::Params{{"id", "1"}, {"name", std::string(5000, 'n')}})),
               413);
 }
 
@@ -98,7 +112,8 @@ TEST(FormBody, FieldsAreDecodedAsABrowserEncodesThemAndABrokenEscapeRefusesTheFo
     EXPECT_EQ(single_field(*fields, "name").value, "A b\xC3\xA9");
     EXPECT_EQ(single_field(*fields, "empty").value, "");
     EXPECT_EQ(single_field(*fields, "bare").value, "");
-    for (const char* broken : {"a=%", "a=%4", "a=%zz", "%g1=1"}) EXPECT_FALSE(parse_form_body(broken)) << broken;
+    for (const char* broken : {"a=%", "a=%4", "a=%zz", "%g1=1"})
+        EXPECT_FALSE(parse_form_body(broken)) << broken;
 }
 
 TEST(ReplayStore, WithVerificationOnOnlyVerifiedGamesAreShownAndRankedAgainst) {

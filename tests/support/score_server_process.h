@@ -20,10 +20,12 @@ namespace astral::testing {
 class ScoreServerProcess {
 public:
     /// Starts `program` on the database `db_path`; its standard error goes to `log_path` when one is given.
-    ScoreServerProcess(const std::string& program, const std::string& db_path, const std::string& log_path = {})
+    ScoreServerProcess(const std::string& program, const std::string& db_path,
+                       const std::string& log_path = {})
         : ScoreServerProcess(program, db_path, {}, log_path, false) {}
     /// Starts `program` on `db_path` with further options; its standard error is read by wait_for_log.
-    ScoreServerProcess(const std::string& program, const std::string& db_path, const std::vector<std::string>& args)
+    ScoreServerProcess(const std::string& program, const std::string& db_path,
+                       const std::vector<std::string>& args)
         : ScoreServerProcess(program, db_path, args, {}, true) {}
     ~ScoreServerProcess() {
         stop(SIGKILL);
@@ -45,9 +47,9 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    /// Reads the service's log until a line (of all read so far) contains `text` (true), or `timeout_ms` passes
-    /// without one, or the log ends. The line is kept in `found` when one is given. The log is read only here:
-    /// a test that makes the service write much must read it on the way.
+    /// Reads the service's log until a line (of all read so far) contains `text` (true), or `timeout_ms`
+    /// passes without one, or the log ends. The line is kept in `found` when one is given. The log is read
+    /// only here: a test that makes the service write much must read it on the way.
     bool wait_for_log(const std::string& text, int timeout_ms, std::string* found = nullptr) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (log_ >= 0) {
@@ -60,7 +62,8 @@ public:
                 if (found) *found = line;
                 return true;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             pollfd ready{log_, POLLIN, 0};
             if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
             char buffer[4096];
@@ -72,8 +75,8 @@ public:
     }
 
 private:
-    ScoreServerProcess(const std::string& program, const std::string& db_path, const std::vector<std::string>& args,
-                       const std::string& log_path, bool capture_log) {
+    ScoreServerProcess(const std::string& program, const std::string& db_path,
+                       const std::vector<std::string>& args, const std::string& log_path, bool capture_log) {
         int out[2], err[2] = {-1, -1};
         if (pipe(out) != 0 || (capture_log && pipe(err) != 0)) return;
         std::vector<std::string> all = {program, "--port", "0", "--db", db_path};
@@ -122,7 +125,7 @@ private:
 
     pid_t pid_ = -1;
     std::string url_;
-    int log_ = -1;         ///< the service's standard error, when it is read here
+    int log_ = -1;                    ///< the service's standard error, when it is read here
     std::string pending_;             ///< read from it, not yet a whole line
     std::vector<std::string> lines_;  ///< its whole lines so far
 };

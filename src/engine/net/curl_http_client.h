@@ -37,7 +37,8 @@ private:
     struct Impl;
     /// Checks `url` as a service address, then asks it with `query` (when not empty) and posts `form_body`
     /// (when given).
-    Pending<HttpResponse> start(std::string url, const std::string& query, std::optional<std::string> form_body);
+    Pending<HttpResponse> start(std::string url, const std::string& query,
+                                std::optional<std::string> form_body);
 
     HttpTimeouts timeouts_;
     std::unique_ptr<Impl> impl_;
