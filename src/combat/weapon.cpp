@@ -1,9 +1,9 @@
-#include "player/weapon.h"
+#include "combat/weapon.h"
 
 #include "combat/scene_services.h"
 #include "engine/core/world.h"
-#include "game/game_manager.h"
 #include "presentation/audio_manager.h"
+#include "presentation/game_services.h"
 
 namespace astral {
 
@@ -15,9 +15,7 @@ void Weapon::fire(float fireOffsetAngle) {
     NextFire = world().time() + fireCooldown;
     start_routine(doFire(fireOffsetAngle));
     // A weapon may fire before its own set-up has found the audio manager.
-    if (!Audio) {
-        if (GameManager* manager = find_game_manager(world())) Audio = manager->AudioManager;
-    }
+    if (!Audio) Audio = find_audio_manager(world());
     play_once(Audio, Clip_LockOn);
     play_once(Audio, Clip_Fire);
 }

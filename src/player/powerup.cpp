@@ -1,4 +1,4 @@
-#include "combat/powerup.h"
+#include "player/powerup.h"
 
 #include "combat/scene_services.h"
 #include "engine/core/text_format.h"

@@ -1,4 +1,4 @@
-#include "combat/powerup.h"
+#include "player/powerup.h"
 
 #include <gtest/gtest.h>
 
