@@ -90,5 +90,4 @@ void World::fixed_step() {
     in_fixed_step_ = false;
 }
 
-
 }  // namespace astral

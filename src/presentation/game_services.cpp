@@ -1,7 +1,6 @@
 #include "presentation/game_services.h"
 
 #include "engine/core/world.h"
-#include "presentation/audio_manager.h"
 
 namespace astral {
 

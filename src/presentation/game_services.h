@@ -1,8 +1,8 @@
 #pragma once
 // What the game's lower layers (presentation, combat, player, bosses) ask of the game as a whole: score, loot
-// drops, the end of a game, the input mode, the camera shake, the audio manager, a boss's status panel and the
-// slow motion of its death. GameManager implements it on the object tagged "GameManager"; the layers below the
-// game reach it through these lookups and never include the game manager.
+// drops, the end of a game, the input mode, the camera shake, the audio manager, a boss's status panel and
+// the slow motion of its death. GameManager implements it on the object tagged "GameManager"; the layers
+// below the game reach it through these lookups and never include the game manager.
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"

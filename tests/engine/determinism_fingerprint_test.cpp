@@ -115,7 +115,8 @@ TEST(DeterminismFingerprint, AFixedEngineSceneEndsAsPinned) {
     Fingerprint run = run_scene();
     ASSERT_GT(run.texts(), 500u) << "the scene must turn and meet often enough to pin something";
     uint64_t fingerprint = run.value();
-    EXPECT_EQ(fingerprint, run_scene().value()) << "two runs in one process differ: more than the seed decides";
+    EXPECT_EQ(fingerprint, run_scene().value())
+        << "two runs in one process differ: more than the seed decides";
     EXPECT_EQ(fingerprint, kPinned)
         << "The engine's fixed scene no longer ends as pinned (fingerprint " << fingerprint << ").\n"
         << "If the change is meant to move the engine's simulation (frame order, clock, routines, triggers,\n"
