@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/build_identity.h"
-#include "app/game_session.h"
-#include "app/headless_game.h"
-#include "app/replay_verifier.h"
+#include "app/session/build_identity.h"
+#include "app/session/game_session.h"
+#include "app/headless/headless_game.h"
+#include "app/headless/replay_verifier.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/widgets.h"
