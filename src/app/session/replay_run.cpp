@@ -70,11 +70,11 @@ void ReplayRun::finish() {
 
 void ReplayRun::show_label(const std::string& text) {
     constexpr float LABEL_HEIGHT = 40;
-    constexpr Vec3 TOP_OF_THE_CANVAS{270, 930, 0};  // the canvas is laid out for 540 x 960
+    constexpr Vec3 UNDER_THE_SCORE{270, 855, 0};  // the canvas is laid out for 540 x 960
     GameObject* canvas = world_->find("Canvas");
     if (!canvas) return;
     GameObject& label = world_->create_object("ReplayLabel", canvas);
-    label.transform().set_local_position(TOP_OF_THE_CANVAS);
+    label.transform().set_local_position(UNDER_THE_SCORE);
     Text& caption = label.add_component<Text>();
     caption.text = text;
     caption.font_size = 22;

@@ -41,7 +41,7 @@ public:
     /// Runs frames until the replay is over.
     void finish();
     const ReplayOutcome& outcome() const { return outcome_; }
-    /// Shows `text` at the top of the replay's screen (whose game it is).
+    /// Shows `text` near the top of the replay's screen, under the score (whose game it is).
     void show_label(const std::string& text);
     World& world() { return *world_; }
 
