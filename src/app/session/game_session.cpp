@@ -63,11 +63,15 @@ std::unique_ptr<GameSession> GameSession::replay(World& world, const Options& op
 }
 
 void GameSession::start_recording(const Options& options, std::ostream* file) {
+    // Offline, a recording serves only --record, and there is no table to watch.
+    bool online = world_.http() != nullptr;
+    if (!online && !file) return;
     recorder_ = std::make_shared<InputRecorder>(world_, options.seed, file);
     if (script_) {
         InputRecorder* recorder = recorder_.get();
         script_->on_click([recorder](const std::string& path) { recorder->on_click(path); });
     }
+    if (!online) return;
     if (GameManager* manager = world_.find_component<GameManager>())
         manager->watchReplay = [this](Replay replay, const std::string& player) { watch(replay, player); };
     HerokuDatabase* database = world_.find_component<HerokuDatabase>();
