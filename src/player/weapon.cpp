@@ -18,8 +18,8 @@ void Weapon::fire(float fireOffsetAngle) {
     if (!Audio) {
         if (GameManager* manager = find_game_manager(world())) Audio = manager->AudioManager;
     }
-    play_once(Audio, Clip_LockOn);
-    play_once(Audio, Clip_Fire);
+    play_once(Audio, Clip_LockOn, transform().position());
+    play_once(Audio, Clip_Fire, transform().position());
 }
 
 void Weapon::aimFire(const Ref<GameObject>& obj) {

@@ -13,8 +13,8 @@ void SfxBase::start() {
         if (auto* game = manager->get_component<GameManager>()) Audio = game->AudioManager;
     }
     AudioManager* audio = Audio.get();
-    if (Clip_OnStart && audio) audio->PlaySfx(Clip_OnStart, false);
-    if (Clip_Loop && audio) AudioSourceLoopIndex = audio->PlaySfx(Clip_Loop, true);
+    if (Clip_OnStart && audio) audio->PlaySfxAt(Clip_OnStart, false, transform().position());
+    if (Clip_Loop && audio) AudioSourceLoopIndex = audio->PlaySfxAt(Clip_Loop, true, transform().position());
 }
 
 void SfxBase::on_destroy() {
@@ -24,7 +24,7 @@ void SfxBase::on_destroy() {
 
 void SfxBase::destroy() {
     AudioManager* audio = Audio.get();
-    if (Clip_OnDestroy && audio) audio->PlaySfx(Clip_OnDestroy, false);
+    if (Clip_OnDestroy && audio) audio->PlaySfxAt(Clip_OnDestroy, false, transform().position());
 }
 
 }  // namespace astral

@@ -63,7 +63,7 @@ TEST(MixingAudioTest, AOneShotKeepsItsVolumeWhenTheVoiceChangesItsOwn) {
     const AudioClip one = clip_of(std::vector<float>(4410, 1.0f));
     const VoiceId voice = mixer.create_voice();
     mixer.play(voice, one, true, 0.2f, 1);
-    mixer.play_one_shot(voice, one, 0.4f, 1);
+    mixer.play_one_shot(voice, one, 0.4f, 1, 0);
     mixer.set_volume(voice, 0.1f);
     mixer.update(0.01);
     EXPECT_NEAR(level(mixer, 100), 0.5f, 1e-4);
