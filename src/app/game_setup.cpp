@@ -95,7 +95,7 @@ int run_content_command(const Options& options) {
         world.log().set_print_level(LogLevel::warning);  // the scene's start-up notes are not the check's output
         register_engine_types(world.types());
         register_game_types(world.types());
-        load_sounds(world.assets(), content.content_dir, world.log(), SoundLoading{.render = false});
+        load_sounds(world.assets(), content.content_dir, world.log(), SoundLoading{.render = false, .cache_dir = {}});
     };
     if (options.check_content) return check_content(content, setup, std::cout, std::cerr);
     return dump_template_command(content, options.dump_template, setup, std::cout, std::cerr);
