@@ -77,7 +77,7 @@ std::pair<float, float> stereo_level(const MixingAudio& mixer, size_t frame) {
 }
 
 TEST(MixingAudioTest, InStereoAVoiceAndEachOneShotSoundAtTheirOwnPlace) {
-    MixingAudio mixer(MixSettings{.channels = 2});
+    MixingAudio mixer(MixSettings{.channels = 2, .limiter = {}});
     const AudioClip half = clip_of(std::vector<float>(441, 0.5f));
     const VoiceId voice = mixer.create_voice();
     mixer.play(voice, half, false, 1, 1);
