@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kMaxOneShotSources = 64;  ///< one-shot sources of all voices together
 constexpr ALCsizei kLoopbackChunk = 4096;
-constexpr float kQuarterTurn = 1.5707963f;
+constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
 
 /// Rendering into memory (the loopback device) instead of playing to a device.
 struct Loopback {
