@@ -22,11 +22,12 @@
 namespace astral {
 namespace {
 
-/// Sound as the run wants it: mixed into memory (stereo, limited as a device's output is) for --render-audio, a
-/// device on the desktop, silence headless.
+/// Sound as the run wants it: mixed into memory (stereo, limited as a device's output is) for --render-audio,
+/// a device on the desktop, silence headless.
 void choose_audio(World& world, const Options& options) {
     if (!options.render_audio_file.empty()) {
-        world.set_audio(std::make_unique<MixingAudio>(MixSettings{.channels = 2, .limiter = LimiterSettings{}}));
+        world.set_audio(
+            std::make_unique<MixingAudio>(MixSettings{.channels = 2, .limiter = LimiterSettings{}}));
     } else if (!runs_headless(options)) {
         world.set_audio(make_openal_audio(world.log()));
     }
@@ -95,7 +96,8 @@ int run_content_command(const Options& options) {
         world.log().set_print_level(LogLevel::warning);  // the scene's start-up notes are not the check's output
         register_engine_types(world.types());
         register_game_types(world.types());
-        load_sounds(world.assets(), content.content_dir, world.log(), SoundLoading{.render = false, .cache_dir = {}});
+        load_sounds(world.assets(), content.content_dir, world.log(),
+                    SoundLoading{.render = false, .cache_dir = {}});
     };
     if (options.check_content) return check_content(content, setup, std::cout, std::cerr);
     return dump_template_command(content, options.dump_template, setup, std::cout, std::cerr);

@@ -119,7 +119,8 @@ void Laser::UpdateDamage(float width, float totalLength) {
             damaged = true;
         }
         if (Clip_Burn && AudioSourceBurnIndex == NOT_LOOPING_INDEX) {
-            if (AudioManager* audio = Audio.get()) AudioSourceBurnIndex = audio->PlaySfxAt(Clip_Burn, true, hit.point);
+            if (AudioManager* audio = Audio.get())
+                AudioSourceBurnIndex = audio->PlaySfxAt(Clip_Burn, true, hit.point);
         }
     }
     if (!damaged && Clip_Burn) stopLoop(AudioSourceBurnIndex);
@@ -130,8 +131,10 @@ void Laser::UpdateDamage(float width, float totalLength) {
 void Laser::placeLoops(const RaycastHit& hit) {
     AudioManager* audio = Audio.get();
     if (!audio) return;
-    if (AudioSourceFiringIndex != NOT_LOOPING_INDEX) audio->PlaceSfx(AudioSourceFiringIndex, transform().position());
-    if (AudioSourceBurnIndex != NOT_LOOPING_INDEX && hit.collider) audio->PlaceSfx(AudioSourceBurnIndex, hit.point);
+    if (AudioSourceFiringIndex != NOT_LOOPING_INDEX)
+        audio->PlaceSfx(AudioSourceFiringIndex, transform().position());
+    if (AudioSourceBurnIndex != NOT_LOOPING_INDEX && hit.collider)
+        audio->PlaceSfx(AudioSourceBurnIndex, hit.point);
 }
 
 void Laser::stopLoop(int& index) {

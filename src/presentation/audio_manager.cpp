@@ -11,9 +11,9 @@ namespace astral {
 ASTRAL_DEFINE_COMPONENT(AudioManager, ASTRAL_FIELD(BgmVolume), ASTRAL_FIELD(SfxVolume),
                         ASTRAL_FIELD(SfxOneShotVolume), ASTRAL_FIELD(BgmFadeTime), ASTRAL_FIELD(SfxPanSpread),
                         ASTRAL_FIELD(BgmSource), ASTRAL_FIELD(SfxSources), ASTRAL_FIELD(Clip_Bgm),
-                        ASTRAL_FIELD(Clip_BgmGalaxy), ASTRAL_FIELD(Clip_BgmBoss), ASTRAL_FIELD(Clip_ButtonClick),
-                        ASTRAL_FIELD(Clip_GalaxyIntro), ASTRAL_FIELD(Clip_Gameover),
-                        ASTRAL_FIELD(SliderMusic), ASTRAL_FIELD(SliderSfx),
+                        ASTRAL_FIELD(Clip_BgmGalaxy), ASTRAL_FIELD(Clip_BgmBoss),
+                        ASTRAL_FIELD(Clip_ButtonClick), ASTRAL_FIELD(Clip_GalaxyIntro),
+                        ASTRAL_FIELD(Clip_Gameover), ASTRAL_FIELD(SliderMusic), ASTRAL_FIELD(SliderSfx),
                         ASTRAL_METHOD(OnSliderValueChanged));
 
 void AudioManager::start() {
@@ -82,7 +82,9 @@ const AudioClip* AudioManager::TakeOf(const AudioClip* clip) {
     return take == 0 ? clip : clip->takes[static_cast<size_t>(take - 1)].get();
 }
 
-int AudioManager::PlaySfx(const AudioClip* clip, bool isLoop) { return PlaySfxPanned(clip, isLoop, 0); }
+int AudioManager::PlaySfx(const AudioClip* clip, bool isLoop) {
+    return PlaySfxPanned(clip, isLoop, 0);
+}
 
 int AudioManager::PlaySfxAt(const AudioClip* clip, bool isLoop, Vec3 position) {
     return PlaySfxPanned(clip, isLoop, PanAt(position));

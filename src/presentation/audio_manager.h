@@ -1,8 +1,8 @@
 #pragma once
 // All sound goes through one AudioManager: a music source and a fixed pool of effect sources. A looped effect
 // owns its pool source until the caller stops it by index. Effects played at a position sound at its place
-// between the speakers (by its X on screen); a clip with several takes plays one of them, chosen by the audio's
-// own generator so that the game's random numbers never depend on what is heard.
+// between the speakers (by its X on screen); a clip with several takes plays one of them, chosen by the
+// audio's own generator so that the game's random numbers never depend on what is heard.
 
 #include <vector>
 
@@ -46,7 +46,8 @@ public:
     int PlaySfx(const AudioClip* clip, bool isLoop);
     /// Plays an effect at the place of `position` on screen; returns as PlaySfx.
     int PlaySfxAt(const AudioClip* clip, bool isLoop, Vec3 position);
-    /// Moves the looped effect of the pool source `index` to the place of `position`; other indices are ignored.
+    /// Moves the looped effect of the pool source `index` to the place of `position`; other indices are
+    /// ignored.
     void PlaceSfx(int index, Vec3 position);
     /// Stops the pool source with that index; out-of-range indices are ignored.
     void StopAudioSource(int index);

@@ -160,7 +160,8 @@ TEST_F(BossScenarioTest, TheMusicIsTheMenusThenTheGalaxysTheBosssWhileABossIsThe
     const AudioSource& music = *manager.AudioManager->BgmSource;
     std::vector<std::string> heard;
     auto listen = [&] {
-        if (music.clip && (heard.empty() || heard.back() != music.clip->name)) heard.push_back(music.clip->name);
+        if (music.clip && (heard.empty() || heard.back() != music.clip->name))
+            heard.push_back(music.clip->name);
     };
     run(0.1f);
     listen();

@@ -187,12 +187,14 @@ TEST_F(AudioManagerPlacementTest, EffectsSoundWhereTheyAreOnScreen) {
     }
     const int looped = audio.PlaySfxAt(&loopClip, true, {0, 0, 10});
     audio.PlaceSfx(looped, {edge(), 0, 10});
-    EXPECT_NEAR(audio.SfxSources[static_cast<size_t>(looped)]->pan(), -0.6f, 1e-4f) << "a loop follows its owner";
+    EXPECT_NEAR(audio.SfxSources[static_cast<size_t>(looped)]->pan(), -0.6f, 1e-4f)
+        << "a loop follows its owner";
     EXPECT_EQ(audio.PlaySfx(&shortClip, false), 1);
     EXPECT_EQ(audio.SfxSources[1]->pan(), 0) << "PlaySfx is centred";
 }
 
-// Takes of a shot are chosen by the audio's own generator: the game's random numbers go on exactly as without.
+// Takes of a shot are chosen by the audio's own generator: the game's random numbers go on exactly as
+// without.
 TEST(AudioManagerTakes, VaryTheShotWithoutDrawingFromTheWorldsGenerator) {
     auto play_shots = [](bool withTakes, std::set<const AudioClip*>& started) {
         World world{WorldSettings{3, 0.02f}};

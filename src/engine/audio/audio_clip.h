@@ -16,8 +16,8 @@ public:
 
     std::vector<float> samples;
     int sample_rate = 44100;
-    /// The length in samples of a clip made without its samples, for a run in which nothing is heard: it keeps
-    /// the clip's timing only. Unused while `samples` has any.
+    /// The length in samples of a clip made without its samples, for a run in which nothing is heard: it
+    /// keeps the clip's timing only. Unused while `samples` has any.
     size_t timing_frames = 0;
     /// Other takes of the same sound, each exactly as long, for variety when it repeats.
     std::vector<std::shared_ptr<const AudioClip>> takes;

@@ -4,8 +4,8 @@
 //   - OpenAL Soft (openal_audio.h) on a machine with a sound device;
 //   - the silent backend, which keeps is_playing true for a clip's length in real time;
 //   - the offline mixer (mixing_audio.h), which mixes every voice into a buffer that can be saved as a WAV file.
-// A voice has a place between the left and right speakers (its pan, -1 to +1); a one-shot has its own, so that
-// effects layered on one voice still sound where they happen.
+// A voice has a place between the left and right speakers (its pan, -1 to +1); a one-shot has its own, so
+// that effects layered on one voice still sound where they happen.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,9 +36,11 @@ public:
         (void)seconds;
         play(voice, clip, loop, volume, pitch);
     }
-    /// Plays `clip` once, layered over whatever the voice plays, at `volume`, `pitch` and `pan`; it keeps them
-    /// for its whole length. A voice holds at most kMaxOneShotsPerVoice: a further one cuts the earliest started.
-    virtual void play_one_shot(VoiceId voice, const AudioClip& clip, float volume, float pitch, float pan) = 0;
+    /// Plays `clip` once, layered over whatever the voice plays, at `volume`, `pitch` and `pan`; it keeps
+    /// them for its whole length. A voice holds at most kMaxOneShotsPerVoice: a further one cuts the earliest
+    /// started.
+    virtual void play_one_shot(VoiceId voice, const AudioClip& clip, float volume, float pitch,
+                               float pan) = 0;
     /// Stops the voice's clip and its one-shots.
     virtual void stop(VoiceId voice) = 0;
     /// Anything of the voice (its clip or a one-shot) is sounding.

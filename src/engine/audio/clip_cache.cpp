@@ -51,7 +51,8 @@ uint64_t checksum(const std::vector<float>& samples) {
 std::string file_stem(std::string_view name) {
     std::string stem;
     for (char c : name.substr(0, kMaxNameInFile)) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         stem.push_back(plain ? c : '_');
     }
     return stem.empty() ? "_" : stem;

@@ -57,7 +57,8 @@ void Limiter::process(float* interleaved, size_t frames) {
 
         float* delayed = delay_.data() + delay_at_ * channels;
         for (size_t c = 0; c < channels; ++c) {
-            const float out = std::clamp(delayed[c] * gain, -ceiling_, ceiling_);  // the clamp only absorbs rounding
+            const float out =
+                std::clamp(delayed[c] * gain, -ceiling_, ceiling_);  // the clamp only absorbs rounding
             delayed[c] = frame[c];
             frame[c] = out;
         }

@@ -13,8 +13,11 @@ namespace {
 
 constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
 
-/// Equal-power cross-fade: the level of what fades in at `progress` (0 to 1); what fades out has 1 - progress.
-float fade_in_level(double progress) { return std::sin(kQuarterTurn * static_cast<float>(std::clamp(progress, 0.0, 1.0))); }
+/// Equal-power cross-fade: the level of what fades in at `progress` (0 to 1); what fades out has 1 -
+/// progress.
+float fade_in_level(double progress) {
+    return std::sin(kQuarterTurn * static_cast<float>(std::clamp(progress, 0.0, 1.0)));
+}
 
 struct PanGains {
     float left;
@@ -40,7 +43,9 @@ VoiceId MixingAudio::create_voice() {
     return id;
 }
 
-void MixingAudio::destroy_voice(VoiceId voice) { voices_.erase(voice); }
+void MixingAudio::destroy_voice(VoiceId voice) {
+    voices_.erase(voice);
+}
 
 MixingAudio::Voice* MixingAudio::find(VoiceId voice) {
     auto it = voices_.find(voice);
@@ -116,7 +121,8 @@ void MixingAudio::mix_voice(Voice& voice, float* out, size_t count) const {
     if (voice.fade_in_length > 0) {
         const auto length = static_cast<double>(voice.fade_in_length);
         const size_t done = voice.fade_in_done;
-        mix_playback(voice.clip, out, count, fade_in_level(done / length), fade_in_level((done + count) / length));
+        mix_playback(voice.clip, out, count, fade_in_level(done / length),
+                     fade_in_level((done + count) / length));
         voice.fade_in_done += count;
         if (voice.fade_in_done >= voice.fade_in_length) voice.fade_in_length = 0;
     } else {
@@ -151,7 +157,8 @@ void MixingAudio::mix_playback(Playback& p, float* out, size_t count, float from
         const auto at = static_cast<size_t>(p.position);
         const float frac = static_cast<float>(p.position - static_cast<double>(at));
         const float next = at + 1 < s.size() ? s[at + 1] : (p.loop ? s[0] : 0.0f);
-        const float value = p.volume * (from + ramp * static_cast<float>(i)) * (s[at] + (next - s[at]) * frac);
+        const float value =
+            p.volume * (from + ramp * static_cast<float>(i)) * (s[at] + (next - s[at]) * frac);
         if (channels_ == 2) {
             out[2 * i] += pan.left * value;
             out[2 * i + 1] += pan.right * value;

@@ -39,7 +39,8 @@ public:
     void set_volume(VoiceId voice, float volume) override;
     void set_pitch(VoiceId voice, float pitch) override;
     void set_pan(VoiceId voice, float pan) override;
-    /// Mixes up to `real_time` seconds; the mix starts at real time 0 (behind it by the limiter's look-ahead).
+    /// Mixes up to `real_time` seconds; the mix starts at real time 0 (behind it by the limiter's
+    /// look-ahead).
     void update(double real_time) override;
 
     int sample_rate() const { return sample_rate_; }
@@ -70,7 +71,7 @@ private:
         float pan = 0;
         std::optional<FadeOut> fade;
         size_t fade_in_done = 0;
-        size_t fade_in_length = 0;  ///< 0: the clip is not fading in
+        size_t fade_in_length = 0;        ///< 0: the clip is not fading in
         std::vector<Playback> one_shots;  ///< in the order started
     };
 

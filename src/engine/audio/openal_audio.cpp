@@ -166,7 +166,7 @@ private:
         double seconds = 0;
     };
     struct Voice {
-        ALuint source = 0;              ///< 0 when OpenAL had no source left
+        ALuint source = 0;  ///< 0 when OpenAL had no source left
         float volume = 1;
         float pan = 0;
         Fade fade;
@@ -196,8 +196,8 @@ private:
             warned_no_source_ = true;
             return 0;
         }
-        // Relative to the listener, with no distance model: a sound has the gain it is given, and its direction
-        // only places it between the speakers.
+        // Relative to the listener, with no distance model: a sound has the gain it is given, and its
+        // direction only places it between the speakers.
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         place(source, 0);
         alSourcef(source, AL_MAX_GAIN, kMaxVolume);
@@ -368,15 +368,9 @@ std::unique_ptr<AudioSystem> make_openal_loopback_audio(Log& log, int sample_rat
         std::max(sample_rate, 1)};
     ALCdevice* device = open_loopback && loopback.render ? open_loopback(nullptr) : nullptr;
     if (!device) return silent_instead(log, "OpenAL cannot render into memory");
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                 ALC_MONO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,
-                                 ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,
-                                 loopback.sample_rate,
-                                 ALC_OUTPUT_LIMITER_SOFT,
-                                 ALC_TRUE,
-                                 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,           ALC_FREQUENCY, loopback.sample_rate,
+                                 ALC_OUTPUT_LIMITER_SOFT,  ALC_TRUE,      0};
     return open_on(device, attributes, log, loopback);
 }
 

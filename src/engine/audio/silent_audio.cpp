@@ -33,7 +33,8 @@ public:
         Voice* v = find(voice);
         if (!v) return;
         v->pitch = audible_pitch(pitch);
-        if (clip.frames() == 0) v->clip_end = now_;
+        if (clip.frames() == 0)
+            v->clip_end = now_;
         else v->clip_end = loop ? kForever : now_ + clip.length() / v->pitch;
     }
     void play_one_shot(VoiceId voice, const AudioClip& clip, float, float pitch, float) override {

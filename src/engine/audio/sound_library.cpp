@@ -84,14 +84,16 @@ std::vector<std::filesystem::path> music_files(const std::filesystem::path& cont
 
 }  // namespace
 
-bool load_sound_effects(AssetStore& assets, const std::filesystem::path& file, Log& log, const SoundLoading& how) {
+bool load_sound_effects(AssetStore& assets, const std::filesystem::path& file, Log& log,
+                        const SoundLoading& how) {
     synth::SynthReader reader(file.string(), log);
     std::optional<YAML::Node> root = parse(file, reader, log);
     if (!root) return false;
     ClipMaker maker(how, log);
     for (const synth::NamedSound& entry : reader.read_sounds(*root)) {
         std::unique_ptr<AudioClip> clip = make_sound(maker, entry, 0);
-        for (int take = 1; take < entry.sound.takes.count; ++take) clip->takes.push_back(make_sound(maker, entry, take));
+        for (int take = 1; take < entry.sound.takes.count; ++take)
+            clip->takes.push_back(make_sound(maker, entry, take));
         assets.add(std::move(clip));
     }
     return reader.error_count() == 0;
@@ -105,12 +107,14 @@ bool load_music(AssetStore& assets, const std::filesystem::path& file, Log& log,
     std::optional<synth::MusicDef> music = reader.read_music(*root);
     if (!music) return false;
     ClipMaker maker(how, log);
-    assets.add(maker.make(std::string(clip_name), YAML::Dump(*root), synth::music_frames(*music, synth::kSampleRate),
+    assets.add(maker.make(std::string(clip_name), YAML::Dump(*root),
+                          synth::music_frames(*music, synth::kSampleRate),
                           [&music] { return synth::render_music(*music, synth::kSampleRate); }));
     return true;
 }
 
-bool load_sounds(AssetStore& assets, const std::filesystem::path& content_dir, Log& log, const SoundLoading& how) {
+bool load_sounds(AssetStore& assets, const std::filesystem::path& content_dir, Log& log,
+                 const SoundLoading& how) {
     bool ok = load_sound_effects(assets, content_dir / "sounds.yaml", log, how);
     for (const std::filesystem::path& track : music_files(content_dir)) {
         ok = load_music(assets, track, log, how, track.stem().string()) && ok;

@@ -63,8 +63,8 @@ struct ToneNote {
 /// caller's).
 void render_tone(const ToneLayer& layer, const ToneNote& note, int sample_rate, std::vector<float>& out);
 
-/// Takes of a sound that repeats often (a shot): each is pitched and levelled a little differently, and exactly
-/// as long as the others.
+/// Takes of a sound that repeats often (a shot): each is pitched and levelled a little differently, and
+/// exactly as long as the others.
 struct Takes {
     int count = 1;
     float pitch = 0;   ///< cents: the takes lie in even steps within +-pitch of the sound as written

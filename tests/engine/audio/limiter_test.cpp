@@ -15,7 +15,8 @@ constexpr int kRate = 44100;
 std::vector<float> tone(float amplitude, float seconds) {
     std::vector<float> out;
     for (int i = 0; i < static_cast<int>(seconds * kRate); ++i) {
-        const float s = amplitude * std::sin(2 * std::numbers::pi_v<float> * 220 * static_cast<float>(i) / kRate);
+        const float s =
+            amplitude * std::sin(2 * std::numbers::pi_v<float> * 220 * static_cast<float>(i) / kRate);
         out.push_back(s);
         out.push_back(s / 2);
     }

@@ -64,12 +64,13 @@ TEST_F(SoundLibraryTest, TheGamesContentRendersEveryClipTheGameUses) {
     EXPECT_GE(assets.find<AudioClip>("music")->length(), 60.0f);
 }
 
-// A run that plays no sound keeps only the clips' timing; which effect sources are busy, and so the game itself,
-// must not depend on it.
+// A run that plays no sound keeps only the clips' timing; which effect sources are busy, and so the game
+// itself, must not depend on it.
 TEST_F(SoundLibraryTest, ClipsMadeForTimingOnlyAreExactlyAsLongAsRenderedOnes) {
     const std::filesystem::path content = std::filesystem::path(ASTRAL_SOURCE_DIR) / "content";
     AssetStore timing;
-    ASSERT_TRUE(load_sounds(timing, content, log, SoundLoading{.render = false, .cache_dir = {}})) << errors();
+    ASSERT_TRUE(load_sounds(timing, content, log, SoundLoading{.render = false, .cache_dir = {}}))
+        << errors();
     ASSERT_TRUE(load_sounds(assets, content, log)) << errors();
     size_t clips = 0;
     assets.for_each(AssetKind::clip, [&](const Asset& asset) {

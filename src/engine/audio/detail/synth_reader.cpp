@@ -280,10 +280,12 @@ std::vector<NamedSound> SynthReader::read_sounds(const YAML::Node& root) {
 
 bool SynthReader::read_takes(const YAML::Node& node, Takes& out) {
     const FloatField fields[] = {{"pitch", 0, 1200, &out.pitch}, {"volume", 0, 0.5f, &out.volume}};
-    return read_fields(node, "'takes' (count, pitch, volume)", fields, [&](const std::string& key, const YAML::Node& v) {
-        if (key == "count") return std::optional<bool>(read_int(v, key, 1, kMaxTakes, out.count));
-        return std::optional<bool>();
-    });
+    return read_fields(node, "'takes' (count, pitch, volume)", fields,
+                       [&](const std::string& key, const YAML::Node& v) {
+                           if (key == "count")
+                               return std::optional<bool>(read_int(v, key, 1, kMaxTakes, out.count));
+                           return std::optional<bool>();
+                       });
 }
 
 // ---- music ----------------------------------------------------------------------------------------------------
