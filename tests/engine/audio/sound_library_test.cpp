@@ -137,6 +137,17 @@ TEST_F(SoundLibraryTest, TheCacheGivesBackWhatWasRenderedAndRendersAgainWhatChan
     ASSERT_EQ(entries().size(), 1u) << "the new entry replaces the clip's old one";
     EXPECT_NE(entries()[0], old_entry);
     EXPECT_EQ(samples_of(changed, cached), lower);
+
+    // A sound's name from the content cannot lead the cache's file outside its folder.
+    const std::filesystem::path escape = write("sounds.yaml", "../../escape: {wave: sine, freq: 440}\n");
+    AssetStore store;
+    ASSERT_TRUE(load_sound_effects(store, escape, log, cached)) << errors();
+    EXPECT_EQ(entries().size(), 2u);
+    for (const std::filesystem::path& outside : {cache.parent_path(), cache.parent_path().parent_path()}) {
+        for (const auto& entry : std::filesystem::directory_iterator(outside)) {
+            EXPECT_NE(entry.path().extension(), ".clip") << entry.path();
+        }
+    }
 }
 
 TEST_F(SoundLibraryTest, AFaultyEntryIsReportedWithFileLineAndColumnAndTheOthersStillLoad) {
