@@ -68,8 +68,9 @@ int AudioManager::GetOneshotSfxSourceIndex() const {
 }
 
 float AudioManager::PanAt(Vec3 position) const {
+    if (SfxPanSpread == 0) return 0;
     const Camera* camera = world().render().main_camera();
-    if (!camera || SfxPanSpread == 0) return 0;
+    if (!camera) return 0;
     const PixelRect view = camera->pixel_rect();
     if (!(view.width > 0)) return 0;
     const float across = (camera->world_to_screen(position).x - view.x) / view.width;  // 0 at the left edge
