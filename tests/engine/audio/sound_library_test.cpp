@@ -168,6 +168,8 @@ TEST_F(SoundLibraryTest, AFaultyEntryIsReportedWithFileLineAndColumnAndTheOthers
         {"bad: {wave: sine, freq: 440, duration: 31}", "2:40: 'duration' must be a number from 0 to 30, not '31'"},
         {"music: {wave: sine, freq: 440}",
          "2:1: the clip name 'music' belongs to the music track; rename this sound"},
+        {"music_boss: {wave: sine, freq: 440}",
+         "2:1: the clip name 'music_boss' belongs to a music track; rename this sound"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

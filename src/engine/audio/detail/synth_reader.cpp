@@ -263,8 +263,10 @@ std::vector<NamedSound> SynthReader::read_sounds(const YAML::Node& root) {
     std::set<std::string> seen;
     for (const auto& entry : root) {
         const std::string name = entry.first.Scalar();
-        if (name == "music") {
-            error(entry.first.Mark(), "the clip name 'music' belongs to the music track; rename this sound");
+        if (name == "music" || name.starts_with("music_")) {  // the tracks of music.yaml and music_NAME.yaml
+            error(entry.first.Mark(), "the clip name '" + name + "' belongs to " +
+                                          (name == "music" ? "the music track" : "a music track") +
+                                          "; rename this sound");
             continue;
         }
         if (!seen.insert(name).second) {
