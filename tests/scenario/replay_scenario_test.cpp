@@ -197,6 +197,15 @@ TEST(ReplayScenario, AScriptedGameIsRecordedReportedVerifiedShownAndWatchedToThe
     EXPECT_EQ(watched->galaxy, galaxy);
     EXPECT_TRUE(text_at(world, "Canvas/HighscoreFromGameover/Row01/Score") == std::to_string(score))
         << "back at the table";
+
+    // Watching again and leaving at once with Cancel.
+    tap(world, "Canvas/HighscoreFromGameover/Row01");
+    ASSERT_TRUE(run_until(run, 60, [&] { return run.session().watching(); }));
+    world.input().press("Cancel");
+    ASSERT_TRUE(run.run_frames(1));
+    world.input().release("Cancel");
+    EXPECT_FALSE(run.session().watching());
+    EXPECT_FALSE(run.session().last_watched()->game_over);
     EXPECT_EQ(run.errors(), 0u);
 }
 
