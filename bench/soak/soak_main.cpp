@@ -21,6 +21,7 @@
 #include "app/headless/headless_game.h"
 #include "engine/core/world.h"
 #include "game/game_manager.h"
+#include "online/replay.h"
 #include "player/player_controller.h"
 
 namespace {
@@ -140,6 +141,10 @@ int soak(const SoakOptions& options, uint64_t seed) {
     setup.seed = seed;
     setup.content_dir = options.content_dir;
     setup.scores_url = options.scores_url;
+    // The session's recording grows by design (up to the largest replay) and would read as a leak here.
+    setup.adjust = [](astral::World& world) {
+        world.settings().set(std::string(astral::REPLAYS_SEND_SETTING), "off");
+    };
     HeadlessGame game(setup);
     if (!game.loaded()) return 2;
     auto* manager = game.world().find_component<astral::GameManager>();

@@ -38,6 +38,9 @@ struct Replay {
 /// The setting that holds the running game's build identity (set by the front end at start).
 inline constexpr std::string_view BUILD_SETTING = "build.id";
 
+/// The setting that, "off", keeps the game's recordings from the highscore service (default on).
+inline constexpr std::string_view REPLAYS_SEND_SETTING = "replays.send";
+
 /// The most a decoded replay may hold; a larger one is refused before it is inflated any further.
 inline constexpr std::size_t MAX_REPLAY_TEXT_BYTES = 16 * 1024 * 1024;
 

@@ -115,13 +115,13 @@ private:
     httplib::Client client_;
 };
 
-/// The real game, seed 9, played by the input script `script` of the fixtures and reporting to `service`.
-HeadlessGame::Setup scripted_player(const VerifyingService& service, const std::string& script) {
+/// The real game, seed 9, played by the input script `script` of the fixtures and reporting to `scores_url`.
+HeadlessGame::Setup scripted_player(const std::string& scores_url, const std::string& script) {
     HeadlessGame::Setup setup;
     setup.seed = 9;
     setup.autopilot = false;
     setup.content_dir = CONTENT;
-    setup.scores_url = service.url();
+    setup.scores_url = scores_url;
     setup.input_file = REPLAYS + script;
     return setup;
 }
@@ -156,7 +156,7 @@ bool run_until(HeadlessGame& run, int max_frames, const std::function<bool()>& u
 TEST(ReplayScenario, AScriptedGameIsRecordedReportedVerifiedShownAndWatchedToTheSameEnd) {
     VerifyingService service;
     ASSERT_TRUE(service.started());
-    HeadlessGame run(scripted_player(service, "start_and_stay.txt"));
+    HeadlessGame run(scripted_player(service.url(), "start_and_stay.txt"));
     ASSERT_TRUE(run.loaded());
     World& world = run.world();
     GameManager& manager = *world.find_component<GameManager>();
@@ -212,7 +212,7 @@ TEST(ReplayScenario, AScriptedGameIsRecordedReportedVerifiedShownAndWatchedToThe
 TEST(ReplayScenario, ALaterGameOfASessionMeetsTheSameServiceAnswersInItsReplayAndIsVerified) {
     VerifyingService service;
     ASSERT_TRUE(service.started());
-    HeadlessGame run(scripted_player(service, "two_games_named_with_keys.txt"));
+    HeadlessGame run(scripted_player(service.url(), "two_games_named_with_keys.txt"));
     ASSERT_TRUE(run.loaded());
     GameManager& manager = *run.world().find_component<GameManager>();
     HerokuDatabase& database = *run.world().find_component<HerokuDatabase>();
@@ -228,6 +228,26 @@ TEST(ReplayScenario, ALaterGameOfASessionMeetsTheSameServiceAnswersInItsReplayAn
     EXPECT_TRUE(service.verified(first));
     EXPECT_TRUE(service.verified(second));
     EXPECT_EQ(run.errors(), 0u);
+}
+
+TEST(ReplayScenario, APlayerWhoKeepsReplaysHomeReportsTheGameWithoutItsRecording) {
+    scores::testing::TempFolder folder;
+    testing::ScoreServerProcess plain(ASTRAL_BINARY_DIR "/astral-scores", (folder.path() / "scores.db").string());
+    ASSERT_FALSE(plain.url().empty());
+    HeadlessGame::Setup setup = scripted_player(plain.url(), "start_and_stay.txt");
+    setup.adjust = [](World& world) { world.settings().set(std::string(REPLAYS_SEND_SETTING), "off"); };
+    HeadlessGame run(setup);
+    ASSERT_TRUE(run.loaded());
+    GameManager& manager = *run.world().find_component<GameManager>();
+    ASSERT_TRUE(run.run_for(20 * 60, [&] { return manager.isGameover(); }));
+    ASSERT_TRUE(run.run_frames(2));
+    httplib::Client client(plain.url());
+    httplib::Result table = client.Get("/GetHighscore.php");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->body, "\n" + std::to_string(manager.score()) + "\n");
+    httplib::Result replay = client.Get("/GetReplay.php?rank=1");
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->status, 404);
 }
 
 TEST(ReplayScenario, OnlyAReplayThatReachesItsReportIsShownAndNothingElseHarmsTheService) {

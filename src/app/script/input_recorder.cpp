@@ -8,7 +8,8 @@
 
 namespace astral {
 
-InputRecorder::InputRecorder(World& world, uint64_t seed, std::ostream* file) : world_(world), file_(file) {
+InputRecorder::InputRecorder(World& world, uint64_t seed, std::ostream* file, bool keep_in_memory)
+    : world_(world), file_(file), memory_dropped_(!keep_in_memory) {
     emit("# Astral Vanguard input recording. Replay: astral --headless --input FILE --seed " +
          std::to_string(seed) + " --summary\n");
     world_.input().set_listener(this);
@@ -62,15 +63,15 @@ void InputRecorder::finish() {
 }
 
 std::optional<std::string> InputRecorder::recording() const {
-    if (memory_overflowed_) return std::nullopt;
+    if (memory_dropped_) return std::nullopt;
     return memory_;
 }
 
 void InputRecorder::emit(const std::string& text) {
     if (file_) *file_ << text;
-    if (memory_overflowed_) return;
+    if (memory_dropped_) return;
     if (memory_.size() + text.size() > MAX_REPLAY_TEXT_BYTES) {
-        memory_overflowed_ = true;
+        memory_dropped_ = true;
         std::string().swap(memory_);
         return;
     }

@@ -20,9 +20,9 @@ class World;
 
 class InputRecorder : public InputListener {
 public:
-    /// Listens to the world's input until destroyed, writing also to `file` when one is given (it must
-    /// outlive the recorder).
-    InputRecorder(World& world, uint64_t seed, std::ostream* file);
+    /// Listens to the world's input until destroyed, writing to `file` when one is given (it must outlive the
+    /// recorder) and keeping the recording in memory when `keep_in_memory` is set.
+    InputRecorder(World& world, uint64_t seed, std::ostream* file, bool keep_in_memory);
     ~InputRecorder() override;
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
@@ -35,7 +35,7 @@ public:
     void on_input(const InputEvent& event) override;
     /// A UI button clicked by path (by an input script the session plays).
     void on_click(const std::string& path);
-    /// The script recorded so far, or nothing once it grew past the largest replay.
+    /// The script recorded so far, or nothing when it is not kept or grew past the largest replay.
     std::optional<std::string> recording() const;
 
 private:
@@ -47,7 +47,7 @@ private:
     World& world_;
     std::ostream* file_;
     std::string memory_;
-    bool memory_overflowed_ = false;
+    bool memory_dropped_;  ///< not kept (any more): grown past the largest replay, or not wanted
     double boundary_time_ = -1;            ///< game time at the boundary last seen
     uint64_t first_boundary_at_time_ = 0;  ///< first boundary at which game time had that value
     uint64_t last_written_boundary_ = 0;

@@ -63,19 +63,20 @@ std::unique_ptr<GameSession> GameSession::replay(World& world, const Options& op
 }
 
 void GameSession::start_recording(const Options& options, std::ostream* file) {
-    // Offline, a recording serves only --record, and there is no table to watch.
+    // Offline there is no table to send a recording to or to watch; a player may also keep recordings home.
     bool online = world_.http() != nullptr;
-    if (!online && !file) return;
-    recorder_ = std::make_shared<InputRecorder>(world_, options.seed, file);
+    bool sends = online && world_.settings().get(REPLAYS_SEND_SETTING) != "off";
+    GameManager* manager = world_.find_component<GameManager>();
+    if (online && manager)
+        manager->watchReplay = [this](Replay replay, const std::string& player) { watch(replay, player); };
+    if (!sends && !file) return;
+    recorder_ = std::make_shared<InputRecorder>(world_, options.seed, file, sends);
     if (script_) {
         InputRecorder* recorder = recorder_.get();
         script_->on_click([recorder](const std::string& path) { recorder->on_click(path); });
     }
-    if (!online) return;
-    if (GameManager* manager = world_.find_component<GameManager>())
-        manager->watchReplay = [this](Replay replay, const std::string& player) { watch(replay, player); };
     HerokuDatabase* database = world_.find_component<HerokuDatabase>();
-    if (!database) return;
+    if (!sends || !database) return;
     std::weak_ptr<InputRecorder> weak = recorder_;
     Replay header;
     header.build = world_.settings().get(BUILD_SETTING);

@@ -3,8 +3,8 @@
 // world by a fixed 1/fps of real time per frame, so that a desktop session and its headless replay run the same
 // frames. The desktop front end paces these frames to the clock; the headless runner runs them back to back.
 // A session of the player's own with a highscore service is recorded (in memory, and to the --record file),
-// and the recording is offered to the highscore client for the games it reports; a replayed session records
-// nothing.
+// and the recording is offered to the highscore client for the games it reports (unless replays.send is
+// "off"); a replayed session records nothing.
 // Watching a game of the highscore table runs its recording in a world of its own (ReplayRun) in place of the
 // session's frames: the player's input only pauses it or leaves it, and when it ends the session goes on
 // where it stood, at the table. Its input is not recorded: the session's own frames never saw it.
@@ -57,8 +57,9 @@ public:
 
 private:
     bool over(bool idle_ends) const;
-    /// With a highscore service, records the session (to `file` too when it is open), offers the recording to
-    /// the highscore client and lets the game manager watch replays; without one, records only to `file`.
+    /// With a highscore service, lets the game manager watch replays and, unless the setting replays.send is
+    /// "off", records the session in memory and offers the recording to the highscore client; records to
+    /// `file` too when it is open.
     void start_recording(const Options& options, std::ostream* file);
     /// One frame of the replay watched, or of the player's pause or leaving of it.
     void run_watched_frame();
