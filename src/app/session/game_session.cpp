@@ -35,7 +35,11 @@ GameSession::GameSession(World& world, const Options& options)
       content_dir_(options.content_dir),
       scene_file_(options.scene_file) {}
 
-GameSession::~GameSession() { close(); }
+GameSession::~GameSession() {
+    close();
+    // The game manager may outlive the session (the world is torn down after it): it watches no more.
+    if (GameManager* manager = world_.find_component<GameManager>()) manager->watchReplay = nullptr;
+}
 
 std::unique_ptr<GameSession> GameSession::open(World& world, const Options& options, std::string& error) {
     auto session = std::make_unique<GameSession>(world, options);
