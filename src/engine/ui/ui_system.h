@@ -4,6 +4,7 @@
 // A touch that begins outside the focused input field takes the focus away; the slider pressed last follows the
 // "Horizontal" axis one step per push (keyboard arrows), so every widget works without a pointer too.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     void process_input();
 
 private:
+    /// The elements in draw order, collected again only when the world's hierarchy has changed since.
+    const std::vector<UiElement*>& cached_elements() const;
+
     struct Press {
         int touch_id;
         Ref<UiElement> element;
@@ -51,6 +55,9 @@ private:
     Ref<InputField> focused_;
     Ref<Slider> selected_slider_;
     float last_horizontal_ = 0;
+    mutable std::vector<UiElement*> elements_;
+    mutable uint64_t elements_version_ = 0;
+    mutable bool elements_kept_ = false;
 };
 
 }  // namespace astral

@@ -49,10 +49,13 @@ public:
     const btVector3& reach_min() const { return reach_min_; }
     const btVector3& reach_max() const { return reach_max_; }
 
+    /// Whether the last sync found a finite shape.
+    bool has_shape() const { return placed_.has_value(); }
+
     /// The box Bullet's broadphase holds: the reach, stretched along `motion` (where the collider is heading over
     /// the next steps). It is refitted only when the reach leaves it, so that Bullet's tree is rebuilt around a
-    /// moving collider every few steps instead of at each one.
-    void fit_broadphase_box(Vec3 motion);
+    /// moving collider every few steps instead of at each one. True when the box was refitted.
+    bool fit_broadphase_box(Vec3 motion);
     const btVector3& box_min() const { return box_min_; }
     const btVector3& box_max() const { return box_max_; }
 
@@ -69,6 +72,7 @@ public:
     Rigidbody* synced_body() const { return body_; }
 
     bool in_bullet = false;          ///< added to Bullet's world (only while its shape is finite)
+    bool bullet_stale = false;       ///< the shape changed since Bullet last saw it
     bool reported_invalid = false;   ///< the non-finite shape has been logged
     size_t index = 0;                ///< position in the physics world's list
 

@@ -1,0 +1,59 @@
+#pragma once
+// The broadphase of the trigger pairs: which boxes overlap, among many small moving ones (thousands of bullets)
+// and a few large ones (the play area's volume, a boss). A uniform grid is built anew at each step: its cell is
+// sized from the boxes (twice the median box), each box is listed in every cell it touches, and a pair is
+// reported only from the lowest cell both touch, so once. Boxes spanning more than a few cells are tested
+// against every box instead of being listed in many cells. The cost grows with the number of boxes and of
+// pairs found, not with their square; a bounding-volume tree refitted at every step grew faster than that.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace astral::detail {
+
+class BoxGrid {
+public:
+    struct Box {
+        float min[3];
+        float max[3];
+        uint32_t layer_bit;   ///< 1 << the box's layer
+        uint32_t pairs_with;  ///< the layer bits of the boxes it may pair with
+    };
+    using Pair = std::pair<uint32_t, uint32_t>;  ///< indices into the boxes, first < second
+
+    /// Every pair of boxes that overlap or touch and whose layers pair (each other's bit in `pairs_with`),
+    /// each once, in an order that depends only on the boxes. `out` is cleared first.
+    void find_pairs(const std::vector<Box>& boxes, std::vector<Pair>& out);
+
+private:
+    struct Cell {
+        int32_t x, y, z;
+        bool operator==(const Cell&) const = default;
+    };
+    struct Entry {
+        Cell cell;
+        uint32_t box;
+    };
+
+    float cell_size(const std::vector<Box>& boxes);
+    Cell cell_of(const float point[3]) const;
+    void list_boxes(const std::vector<Box>& boxes);
+    void sort_into_buckets();
+    void pairs_in_buckets(const std::vector<Box>& boxes, std::vector<Pair>& out) const;
+    void pairs_of_large(const std::vector<Box>& boxes, std::vector<Pair>& out) const;
+    uint32_t bucket_of(const Cell& cell) const;
+
+    float inverse_cell_ = 1;
+    std::vector<float> sizes_;       ///< scratch of cell_size
+    std::vector<Cell> lowest_;       ///< each box's lowest cell
+    std::vector<uint8_t> is_large_;  ///< per box
+    std::vector<uint32_t> large_;    ///< boxes tested against all
+    std::vector<Entry> entries_;     ///< (cell, box) for every cell a small box touches
+    std::vector<Entry> sorted_;      ///< the entries by bucket
+    std::vector<uint32_t> starts_;   ///< first entry of each bucket in sorted_, and the end
+    std::vector<uint32_t> cursor_;   ///< scratch of sort_into_buckets
+    uint32_t bucket_mask_ = 0;
+};
+
+}  // namespace astral::detail
