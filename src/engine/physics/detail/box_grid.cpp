@@ -1,6 +1,7 @@
 #include "engine/physics/detail/box_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace astral::detail {
@@ -25,6 +26,7 @@ void BoxGrid::find_pairs(const std::vector<Box>& boxes, std::vector<Pair>& out) 
     out.clear();
     if (boxes.size() < 2) return;
     inverse_cell_ = 1 / cell_size(boxes);
+    order_by_layer(boxes);
     list_boxes(boxes);
     sort_into_buckets();
     pairs_in_buckets(boxes, out);
@@ -43,11 +45,24 @@ float BoxGrid::cell_size(const std::vector<Box>& boxes) {
     return std::isfinite(size) && size > 0 ? size : kFallbackCell;
 }
 
+// Cells are offset by half a cell, so that boxes centred on the play plane (y = 0) and thinner than a cell lie in
+// one layer of cells rather than two.
 BoxGrid::Cell BoxGrid::cell_of(const float point[3]) const {
     auto axis = [&](int i) {
-        return static_cast<int32_t>(std::floor(std::clamp(point[i] * inverse_cell_, -kCellLimit, kCellLimit)));
+        float at = std::clamp(point[i] * inverse_cell_ + 0.5f, -kCellLimit, kCellLimit);
+        return static_cast<int32_t>(std::floor(at));
     };
     return {axis(0), axis(1), axis(2)};
+}
+
+// The boxes are listed layer by layer: the sort into buckets keeps that order, so each bucket holds its entries
+// grouped by layer.
+void BoxGrid::order_by_layer(const std::vector<Box>& boxes) {
+    uint32_t starts[33] = {};
+    for (const Box& b : boxes) ++starts[std::countr_zero(b.layer_bit) + 1];
+    for (int i = 0; i < 32; ++i) starts[i + 1] += starts[i];
+    by_layer_.resize(boxes.size());
+    for (uint32_t i = 0; i < boxes.size(); ++i) by_layer_[starts[std::countr_zero(boxes[i].layer_bit)]++] = i;
 }
 
 void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
@@ -55,7 +70,7 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
     large_.clear();
     lowest_.resize(boxes.size());
     is_large_.assign(boxes.size(), 0);
-    for (uint32_t i = 0; i < boxes.size(); ++i) {
+    for (uint32_t i : by_layer_) {
         Cell lo = cell_of(boxes[i].min), hi = cell_of(boxes[i].max);
         lowest_[i] = lo;
         if (hi.x - lo.x >= kMaxSpan || hi.y - lo.y >= kMaxSpan || hi.z - lo.z >= kMaxSpan) {
@@ -65,7 +80,7 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
         }
         for (int32_t x = lo.x; x <= hi.x; ++x) {
             for (int32_t y = lo.y; y <= hi.y; ++y) {
-                for (int32_t z = lo.z; z <= hi.z; ++z) entries_.push_back({{x, y, z}, i});
+                for (int32_t z = lo.z; z <= hi.z; ++z) entries_.push_back({{x, y, z}, i, boxes[i].layer_bit});
             }
         }
     }
@@ -90,23 +105,43 @@ void BoxGrid::sort_into_buckets() {
     for (const Entry& e : entries_) sorted_[cursor_[bucket_of(e.cell)]++] = e;
 }
 
-// Within a bucket, two entries of the same cell are a candidate pair; the pair is reported by the lowest cell
-// both boxes touch (the cell of the larger of their lowest corners), so by exactly one of their shared cells.
+// A bucket's entries come in groups of one layer; two groups are compared only when their layers pair. Two
+// entries of the same cell are a candidate pair; the pair is reported by the lowest cell both boxes touch (the
+// cell of the larger of their lowest corners), so by exactly one of their shared cells.
 void BoxGrid::pairs_in_buckets(const std::vector<Box>& boxes, std::vector<Pair>& out) const {
-    for (size_t bucket = 0; bucket + 1 < starts_.size(); ++bucket) {
-        for (uint32_t i = starts_[bucket]; i < starts_[bucket + 1]; ++i) {
-            const Entry& a = sorted_[i];
-            const Box& box_a = boxes[a.box];
-            for (uint32_t j = i + 1; j < starts_[bucket + 1]; ++j) {
-                const Entry& b = sorted_[j];
-                if (!(a.cell == b.cell)) continue;
-                const Box& box_b = boxes[b.box];
-                if (!layers_pair(box_a, box_b) || !overlap(box_a, box_b)) continue;
-                const Cell& la = lowest_[a.box];
-                const Cell& lb = lowest_[b.box];
-                Cell shared{std::max(la.x, lb.x), std::max(la.y, lb.y), std::max(la.z, lb.z)};
-                if (shared == a.cell) out.push_back(ordered(a.box, b.box));
+    const uint32_t count = static_cast<uint32_t>(sorted_.size());
+    for (uint32_t first = 0, end = 0; first < count; first = end) {  // bucket by bucket, the empty ones skipped
+        end = starts_[bucket_of(sorted_[first].cell) + 1];
+        for (uint32_t group = first, group_end = first; group < end; group = group_end) {
+            const uint32_t layer = sorted_[group].layer_bit;
+            while (group_end < end && sorted_[group_end].layer_bit == layer) ++group_end;
+            const uint32_t pairs_with = boxes[sorted_[group].box].pairs_with;
+            for (uint32_t other = group_end, other_end = group_end; other < end; other = other_end) {
+                const uint32_t other_layer = sorted_[other].layer_bit;
+                while (other_end < end && sorted_[other_end].layer_bit == other_layer) ++other_end;
+                if (pairs_with & other_layer) pairs_between(boxes, group, group_end, other, other_end, out);
             }
+            if (pairs_with & layer) pairs_between(boxes, group, group_end, group, group_end, out);
+        }
+    }
+}
+
+// Entries [a_first, a_end) against [b_first, b_end); the same range is compared with itself once per pair.
+void BoxGrid::pairs_between(const std::vector<Box>& boxes, uint32_t a_first, uint32_t a_end, uint32_t b_first,
+                            uint32_t b_end, std::vector<Pair>& out) const {
+    const bool same = a_first == b_first;
+    for (uint32_t i = a_first; i < a_end; ++i) {
+        const Entry& a = sorted_[i];
+        const Box& box_a = boxes[a.box];
+        for (uint32_t j = same ? i + 1 : b_first; j < b_end; ++j) {
+            const Entry& b = sorted_[j];
+            if (!(a.cell == b.cell)) continue;
+            const Box& box_b = boxes[b.box];
+            if (!overlap(box_a, box_b)) continue;
+            const Cell& la = lowest_[a.box];
+            const Cell& lb = lowest_[b.box];
+            Cell shared{std::max(la.x, lb.x), std::max(la.y, lb.y), std::max(la.z, lb.z)};
+            if (shared == a.cell) out.push_back(ordered(a.box, b.box));
         }
     }
 }
