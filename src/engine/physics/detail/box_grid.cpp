@@ -10,6 +10,13 @@ namespace {
 constexpr int32_t kMaxSpan = 4;          ///< cells along an axis beyond which a box counts as large
 constexpr float kCellLimit = 1 << 20;    ///< cell coordinates are clamped here: far boxes share the edge cells
 constexpr float kFallbackCell = 1;       ///< when the boxes have no size
+constexpr size_t kSizeSamples = 257;     ///< boxes whose sizes choose the cell
+
+// floor() for values well inside the int32 range, without a library call.
+int32_t floor_to_int(float v) {
+    auto truncated = static_cast<int32_t>(v);
+    return truncated - (v < static_cast<float>(truncated));
+}
 
 bool overlap(const BoxGrid::Box& a, const BoxGrid::Box& b) {
     return a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[1] <= b.max[1] && b.min[1] <= a.max[1] &&
@@ -33,10 +40,13 @@ void BoxGrid::find_pairs(const std::vector<Box>& boxes, std::vector<Pair>& out) 
     pairs_of_large(boxes, out);
 }
 
-// Twice the median of the boxes' largest sides: a typical box touches one or two cells along each axis.
+// Twice the median of the boxes' largest sides (of an evenly spaced sample of them): a typical box touches one or
+// two cells along each axis.
 float BoxGrid::cell_size(const std::vector<Box>& boxes) {
     sizes_.clear();
-    for (const Box& b : boxes) {
+    size_t stride = boxes.size() / kSizeSamples + 1;
+    for (size_t i = 0; i < boxes.size(); i += stride) {
+        const Box& b = boxes[i];
         sizes_.push_back(std::max({b.max[0] - b.min[0], b.max[1] - b.min[1], b.max[2] - b.min[2]}));
     }
     auto middle = sizes_.begin() + static_cast<std::ptrdiff_t>(sizes_.size() / 2);
@@ -49,8 +59,7 @@ float BoxGrid::cell_size(const std::vector<Box>& boxes) {
 // one layer of cells rather than two.
 BoxGrid::Cell BoxGrid::cell_of(const float point[3]) const {
     auto axis = [&](int i) {
-        float at = std::clamp(point[i] * inverse_cell_ + 0.5f, -kCellLimit, kCellLimit);
-        return static_cast<int32_t>(std::floor(at));
+        return floor_to_int(std::clamp(point[i] * inverse_cell_ + 0.5f, -kCellLimit, kCellLimit));
     };
     return {axis(0), axis(1), axis(2)};
 }
@@ -80,7 +89,7 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
         }
         for (int32_t x = lo.x; x <= hi.x; ++x) {
             for (int32_t y = lo.y; y <= hi.y; ++y) {
-                for (int32_t z = lo.z; z <= hi.z; ++z) entries_.push_back({{x, y, z}, i, boxes[i].layer_bit});
+                for (int32_t z = lo.z; z <= hi.z; ++z) entries_.push_back({{x, y, z}, i, boxes[i].layer_bit, 0});
             }
         }
     }
@@ -98,11 +107,14 @@ void BoxGrid::sort_into_buckets() {
     while (buckets < 2 * entries_.size()) buckets *= 2;
     bucket_mask_ = buckets - 1;
     starts_.assign(buckets + 1, 0);
-    for (const Entry& e : entries_) ++starts_[bucket_of(e.cell) + 1];
+    for (Entry& e : entries_) {
+        e.bucket = bucket_of(e.cell);
+        ++starts_[e.bucket + 1];
+    }
     for (uint32_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
     sorted_.resize(entries_.size());
     cursor_.assign(starts_.begin(), starts_.end() - 1);
-    for (const Entry& e : entries_) sorted_[cursor_[bucket_of(e.cell)]++] = e;
+    for (const Entry& e : entries_) sorted_[cursor_[e.bucket]++] = e;
 }
 
 // A bucket's entries come in groups of one layer; two groups are compared only when their layers pair. Two
@@ -111,7 +123,7 @@ void BoxGrid::sort_into_buckets() {
 void BoxGrid::pairs_in_buckets(const std::vector<Box>& boxes, std::vector<Pair>& out) const {
     const uint32_t count = static_cast<uint32_t>(sorted_.size());
     for (uint32_t first = 0, end = 0; first < count; first = end) {  // bucket by bucket, the empty ones skipped
-        end = starts_[bucket_of(sorted_[first].cell) + 1];
+        end = starts_[sorted_[first].bucket + 1];
         for (uint32_t group = first, group_end = first; group < end; group = group_end) {
             const uint32_t layer = sorted_[group].layer_bit;
             while (group_end < end && sorted_[group_end].layer_bit == layer) ++group_end;

@@ -38,6 +38,7 @@ private:
         Cell cell;
         uint32_t box;
         uint32_t layer_bit;
+        uint32_t bucket;
     };
 
     float cell_size(const std::vector<Box>& boxes);

@@ -13,22 +13,22 @@ uint32_t TriggerPairs::find(const TriggerPair& pair) const {
     if (table_.empty()) return kEmpty;
     size_t mask = table_.size() - 1;
     for (size_t slot = slot_of(pair.first_id, pair.second_id);; slot = (slot + 1) & mask) {
-        uint32_t index = table_[slot];
-        if (index == kEmpty) return kEmpty;
-        const TriggerPair& held = entries_[index].pair;
-        if (held.first_id == pair.first_id && held.second_id == pair.second_id) return index;
+        const Slot& held = table_[slot];
+        if (held.index == kEmpty) return kEmpty;
+        if (held.first_id == pair.first_id && held.second_id == pair.second_id) return held.index;
     }
 }
 
 void TriggerPairs::rebuild_table() {
     table_bits_ = 4;
     while ((size_t{1} << table_bits_) < 2 * entries_.size()) ++table_bits_;
-    table_.assign(size_t{1} << table_bits_, kEmpty);
+    table_.assign(size_t{1} << table_bits_, Slot{});
     size_t mask = table_.size() - 1;
     for (uint32_t i = 0; i < entries_.size(); ++i) {
-        size_t slot = slot_of(entries_[i].pair.first_id, entries_[i].pair.second_id);
-        while (table_[slot] != kEmpty) slot = (slot + 1) & mask;
-        table_[slot] = i;
+        const TriggerPair& pair = entries_[i].pair;
+        size_t slot = slot_of(pair.first_id, pair.second_id);
+        while (table_[slot].index != kEmpty) slot = (slot + 1) & mask;
+        table_[slot] = {pair.first_id, pair.second_id, i};
     }
 }
 

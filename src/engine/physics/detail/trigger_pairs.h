@@ -43,6 +43,10 @@ private:
         uint64_t seen;  ///< the last update that listed it
     };
     static constexpr uint32_t kEmpty = ~uint32_t{0};
+    struct Slot {
+        uint64_t first_id = 0, second_id = 0;
+        uint32_t index = kEmpty;  ///< into entries_, or kEmpty
+    };
 
     // Most pairs go on from one step to the next: a step looks each one up in an open-addressing table of
     // indices into the entries instead of sorting them all again; only the pairs that ended or began are sorted.
@@ -53,7 +57,7 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Entry> kept_;      ///< scratch of update
-    std::vector<uint32_t> table_;  ///< entry index or kEmpty
+    std::vector<Slot> table_;
     int table_bits_ = 0;
     uint64_t updates_ = 0;
 };
