@@ -20,7 +20,6 @@ World& Component::world() const { return object_->world(); }
 void Component::set_enabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    world().notify_hierarchy_changed();
     if (awoken_) world().refresh_effective(*this);
 }
 

@@ -63,7 +63,6 @@ GameObject& World::new_object(std::string name, bool is_template) {
     object.storage_index_ = storage_.size();
     storage_.push_back(std::move(owned));
     if (!is_template) {
-        notify_hierarchy_changed();
         index(object);
         if (construction_depth_ > 0) {
             object.under_construction_ = true;
@@ -106,7 +105,6 @@ Component& World::attach(GameObject& object, std::unique_ptr<Component> owned) {
     c.object_ = &object;
     c.handle_ = handles_.add(static_cast<Component*>(&c));
     object.components_.push_back(std::move(owned));
-    notify_hierarchy_changed();
     if (!object.is_template_ && !object.under_construction_ && object.active_in_hierarchy_) wake(c);
     return c;
 }
@@ -256,7 +254,6 @@ void World::refresh_active(GameObject& object, bool parent_active) {
     bool now = object.active_self_ && parent_active;
     if (now == object.active_in_hierarchy_) return;
     object.active_in_hierarchy_ = now;
-    notify_hierarchy_changed();
     if (!object.is_template_ && !object.under_construction_) {
         for (size_t i = 0; i < object.components_.size(); ++i) {
             Component& c = *object.components_[i];
@@ -485,7 +482,6 @@ void World::remove_destroyed() {
 }
 
 void World::remove_object(GameObject& object) {
-    notify_hierarchy_changed();
     // Leave the parent first, so that the rest of the scene no longer sees the subtree.
     if (object.transform_.parent_) {
         auto& siblings = object.transform_.parent_->children_;

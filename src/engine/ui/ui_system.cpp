@@ -32,10 +32,10 @@ constexpr float kSliderSteps = 20;  ///< keyboard steps across a slider's range
 std::vector<UiElement*> UiSystem::elements_in_draw_order() const { return cached_elements(); }
 
 const std::vector<UiElement*>& UiSystem::cached_elements() const {
-    if (elements_kept_ && elements_version_ == world_.hierarchy_version()) return elements_;
+    if (elements_kept_ && elements_version_ == world_.reparent_version()) return elements_;
     elements_.clear();
     for (GameObject* root : world_.roots()) collect(*root, elements_);
-    elements_version_ = world_.hierarchy_version();
+    elements_version_ = world_.reparent_version();
     elements_kept_ = true;
     return elements_;
 }

@@ -27,6 +27,8 @@ public:
     std::vector<UiElement*> raycast_all(Vec2 screen) const;
     /// Every active, enabled element in draw order: depth first, later siblings on top.
     std::vector<UiElement*> elements_in_draw_order() const;
+    /// Called by elements as they come into play or leave it: the kept element list is collected again.
+    void elements_changed() { elements_kept_ = false; }
     /// The slider that keyboard steps move (the one pressed last), or nullptr.
     Slider* selected_slider() const;
     /// An on-screen button of that name went down this frame.
@@ -37,7 +39,8 @@ public:
     void process_input();
 
 private:
-    /// The elements in draw order, collected again only when the world's hierarchy has changed since.
+    /// The elements in draw order, collected again only after an element came or went or an object was
+    /// re-parented.
     const std::vector<UiElement*>& cached_elements() const;
 
     struct Press {
