@@ -11,6 +11,7 @@ constexpr int32_t kMaxSpan = 4;          ///< cells along an axis beyond which a
 constexpr float kCellLimit = 1 << 20;    ///< cell coordinates are clamped here: far boxes share the edge cells
 constexpr float kFallbackCell = 1;       ///< when the boxes have no size
 constexpr size_t kSizeSamples = 257;     ///< boxes whose sizes choose the cell
+constexpr float kUndividedSpan = 4;      ///< cells an axis may span and still be left undivided
 
 // floor() for values well inside the int32 range, without a library call.
 int32_t floor_to_int(float v) {
@@ -32,7 +33,7 @@ BoxGrid::Pair ordered(uint32_t a, uint32_t b) { return a < b ? BoxGrid::Pair{a, 
 void BoxGrid::find_pairs(const std::vector<Box>& boxes, std::vector<Pair>& out) {
     out.clear();
     if (boxes.size() < 2) return;
-    inverse_cell_ = 1 / cell_size(boxes);
+    divide_axes(boxes, cell_size(boxes));
     order_by_layer(boxes);
     list_boxes(boxes);
     sort_into_buckets();
@@ -57,9 +58,20 @@ float BoxGrid::cell_size(const std::vector<Box>& boxes) {
 
 // Cells are offset by half a cell, so that boxes centred on the play plane (y = 0) and thinner than a cell lie in
 // one layer of cells rather than two.
+void BoxGrid::divide_axes(const std::vector<Box>& boxes, float cell) {
+    for (int axis = 0; axis < 3; ++axis) {
+        float lo = boxes[0].min[axis], hi = boxes[0].max[axis];
+        for (const Box& b : boxes) {
+            lo = std::min(lo, b.min[axis]);
+            hi = std::max(hi, b.max[axis]);
+        }
+        inverse_cell_[axis] = hi - lo <= kUndividedSpan * cell ? 0 : 1 / cell;
+    }
+}
+
 BoxGrid::Cell BoxGrid::cell_of(const float point[3]) const {
     auto axis = [&](int i) {
-        return floor_to_int(std::clamp(point[i] * inverse_cell_ + 0.5f, -kCellLimit, kCellLimit));
+        return floor_to_int(std::clamp(point[i] * inverse_cell_[i] + 0.5f, -kCellLimit, kCellLimit));
     };
     return {axis(0), axis(1), axis(2)};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The broadphase of the trigger pairs: which boxes overlap, among many small moving ones (thousands of bullets)
 // and a few large ones (the play area's volume, a boss). A uniform grid is built anew at each step: its cell is
-// sized from the boxes (twice the median box), each box is listed in every cell it touches, and a pair is
+// sized from the boxes (twice the median box; an axis along which all the boxes lie within a few cells, such as
+// the height above the play plane, is not divided at all), each box is listed in every cell it touches, and a pair is
 // reported only from the lowest cell both touch, so once. Within a cell the boxes are grouped by layer, and two
 // groups are compared only when their layers pair: thousands of shots that do not pair with each other cost
 // nothing among themselves. Boxes spanning more than a few cells are tested against every box instead of being
@@ -42,6 +43,7 @@ private:
     };
 
     float cell_size(const std::vector<Box>& boxes);
+    void divide_axes(const std::vector<Box>& boxes, float cell);
     Cell cell_of(const float point[3]) const;
     void order_by_layer(const std::vector<Box>& boxes);
     void list_boxes(const std::vector<Box>& boxes);
@@ -52,7 +54,7 @@ private:
     void pairs_of_large(const std::vector<Box>& boxes, std::vector<Pair>& out) const;
     uint32_t bucket_of(const Cell& cell) const;
 
-    float inverse_cell_ = 1;
+    float inverse_cell_[3] = {1, 1, 1};  ///< per axis; 0 for an axis that is not divided
     std::vector<float> sizes_;       ///< scratch of cell_size
     std::vector<Cell> lowest_;       ///< each box's lowest cell
     std::vector<uint8_t> is_large_;  ///< per box
