@@ -224,7 +224,7 @@ struct PhysicsWorld::Impl {
     detail::BoxGrid::Box box_of(const ColliderProxy& proxy) const {
         const btVector3& lo = proxy.reach_min();
         const btVector3& hi = proxy.reach_max();
-        Layer layer = proxy.collider().object().layer();
+        Layer layer = proxy.layer();
         return {{lo.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), hi.z()}, CollisionLayers::bit(layer), layers.mask(layer)};
     }
 

@@ -54,6 +54,7 @@ ColliderProxy* ColliderProxy::of(const Collider& collider) { return static_cast<
 ColliderProxy::Sync ColliderProxy::sync(uint64_t body_epoch) {
     body(body_epoch);
     trigger_ = collider_.is_trigger;
+    layer_ = collider_.object().layer();
     ColliderShape now = collider_.world_shape();
     if (placed_ && *placed_ == now) return Sync::unchanged;
     Bounds bounds = now.bounds();

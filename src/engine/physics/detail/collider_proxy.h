@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/physics/collider_shape.h"
 
@@ -39,8 +40,9 @@ public:
     const Ref<Collider>& ref() const { return ref_; }
     uint64_t id() const { return id_; }
     uint64_t order() const { return order_; }
-    /// The collider's trigger flag at the last sync.
+    /// The collider's trigger flag and its object's layer at the last sync.
     bool is_trigger() const { return trigger_; }
+    Layer layer() const { return layer_; }
     btCollisionObject& object() { return object_; }
     const btConvexShape& shape() const { return *shape_; }
     const btTransform& placement() const { return object_.getWorldTransform(); }
@@ -85,6 +87,7 @@ private:
     uint64_t id_;
     uint64_t order_;
     bool trigger_ = false;
+    Layer layer_ = Layer::Default;
     btCollisionObject object_;
     std::unique_ptr<btConvexShape> shape_;
     std::optional<ColliderShape> placed_;  ///< what Bullet holds
