@@ -10,11 +10,11 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/detail/box_grid.h"
 #include "engine/physics/detail/bullet_math.h"
 #include "engine/physics/detail/collider_proxy.h"
 #include "engine/physics/detail/convex_overlap.h"
 #include "engine/physics/detail/query_callbacks.h"
-#include "engine/physics/detail/box_grid.h"
 #include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/rigidbody.h"
 
@@ -29,7 +29,7 @@ namespace {
 // refitted about every other step when queries come at every step.
 constexpr float kLookAheadSteps = 1;
 
-// Only broadphase pairs and queries are used: the narrowphase pools can stay small.
+// Only queries are asked of Bullet: the narrowphase pools can stay small.
 btDefaultCollisionConstructionInfo small_pools() {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = 16;
