@@ -58,12 +58,12 @@ GameObject& enemy_like(World& world, const char* name, Vec3 size, float scale) {
     return enemy;
 }
 
-/// The heavy moment: `bullets` enemy bullets drifting slowly over the upper field, enemies and a boss that the
-/// ship's bolts keep hitting. Bullets are slow enough to stay on screen for the whole measurement.
+/// The heavy moment: `bullets` enemy bullets drifting slowly over the upper field, enemies and a boss that
+/// the ship's bolts keep hitting. Bullets are slow enough to stay on screen for the whole measurement.
 void fill_heavy_scene(World& world, int bullets) {
     // Mostly small ones, as the enemies fire them, spread over the screen above the ship.
     const char* kinds[] = {"EnemyBulletSmall", "EnemyBulletSmall", "EnemyBulletSmall", "EnemyBulletLarge",
-                             "EnemyBulletAccel"};
+                           "EnemyBulletAccel"};
     Random& random = world.random();
     for (int i = 0; i < bullets; ++i) {
         const GameObject* t = world.find_template(kinds[i % 5]);
@@ -107,7 +107,14 @@ void BM_HeavyFrame(benchmark::State& state) {
     state.counters["objects"] = game.count();
     state.counters["trigger_pairs"] = static_cast<double>(game.world().physics().trigger_pair_count());
 }
-BENCHMARK(BM_HeavyFrame)->Unit(benchmark::kMicrosecond)->Iterations(600)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000);
+BENCHMARK(BM_HeavyFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000);
 
 /// Game seconds per wall second of the whole game headless, autopilot included; one iteration is one second.
 void BM_HeadlessSimulationSpeed(benchmark::State& state) {

@@ -1,6 +1,6 @@
-// Physics in a busy moment of play: bullets (moving trigger spheres with bodies, 2,000 for the queries, 500 to
-// 10,000 for the fixed step), 100 enemies (boxes with bodies) and a boss-sized box spread over a 20 x 40 field.
-// Every layer pairs here: the step measures the pair search itself.
+// Physics in a busy moment of play: bullets (moving trigger spheres with bodies, 2,000 for the queries, 500
+// to 10,000 for the fixed step), 100 enemies (boxes with bodies) and a boss-sized box spread over a 20 x 40
+// field. Every layer pairs here: the step measures the pair search itself.
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +79,13 @@ void BM_PhysicsStep(benchmark::State& state) {
         static_cast<double>(state.iterations()) * 1e-6 * static_cast<double>(state.range(0)),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000);
+BENCHMARK(BM_PhysicsStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000);
 
 void BM_10000Raycasts(benchmark::State& state) {
     Field field(kQueryBullets);

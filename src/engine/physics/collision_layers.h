@@ -1,10 +1,10 @@
 #pragma once
 // Collision layers: an object's layer decides which other layers its colliders pair with for trigger events.
-// Layers 0 to 7 are the engine's (Default is 0, IgnoreRaycast is 2; ray casts and box casts skip IgnoreRaycast,
-// overlap queries see every layer); content names further layers (8 to 31) in its scene's settings and says
-// which layer pairs do not pair. By default every layer pairs with every layer, so nothing changes until
-// content says so. The pairing rule is symmetric and applies to trigger events only: queries are not filtered
-// by it.
+// Layers 0 to 7 are the engine's (Default is 0, IgnoreRaycast is 2; ray casts and box casts skip
+// IgnoreRaycast, overlap queries see every layer); content names further layers (8 to 31) in its scene's
+// settings and says which layer pairs do not pair. By default every layer pairs with every layer, so nothing
+// changes until content says so. The pairing rule is symmetric and applies to trigger events only: queries
+// are not filtered by it.
 
 #include <array>
 #include <cstdint>

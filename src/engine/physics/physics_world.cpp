@@ -25,8 +25,8 @@ using detail::QueryFilter;
 using detail::TriggerPair;
 
 namespace {
-// Bullet's broadphase boxes reach this many fixed steps ahead along the body's velocity, so that a moving box is
-// refitted about every other step when queries come at every step.
+// Bullet's broadphase boxes reach this many fixed steps ahead along the body's velocity, so that a moving box
+// is refitted about every other step when queries come at every step.
 constexpr float kLookAheadSteps = 1;
 
 // Only queries are asked of Bullet: the narrowphase pools can stay small.
@@ -65,8 +65,8 @@ Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 struct PhysicsWorld::Impl {
     explicit Impl(World& w) : world(w) {
-        // Bullet answers queries only: the trigger pairs come from the engine's grid, so Bullet never searches
-        // for pairs (no search at a move, and a pair cache that keeps nothing).
+        // Bullet answers queries only: the trigger pairs come from the engine's grid, so Bullet never
+        // searches for pairs (no search at a move, and a pair cache that keeps nothing).
         broadphase.m_deferedcollide = true;
         // The boxes handed to Bullet already look ahead along the velocity: Bullet need not stretch them further
         // (its margin is one setting for the whole process, and this world is its only user).
@@ -92,8 +92,8 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> bodies;  ///< in the order they were enabled
     detail::TriggerPairs pairs;
     detail::BoxGrid grid;
-    std::vector<detail::BoxGrid::Box> boxes;     ///< buffers of overlapping_pairs
-    std::vector<ColliderProxy*> boxed;           ///< the proxy of each box
+    std::vector<detail::BoxGrid::Box> boxes;  ///< buffers of overlapping_pairs
+    std::vector<ColliderProxy*> boxed;        ///< the proxy of each box
     std::vector<detail::BoxGrid::Pair> candidates;
     std::vector<TriggerPair> step_overlaps;
     std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
@@ -138,21 +138,21 @@ struct PhysicsWorld::Impl {
 
     void apply(ColliderProxy& proxy, ColliderProxy::Sync result) {
         switch (result) {
-        case ColliderProxy::Sync::unchanged:
-            return;
-        case ColliderProxy::Sync::changed:
-            proxy.bullet_stale = bullet_stale = true;
-            proxy.reported_invalid = false;
-            return;
-        case ColliderProxy::Sync::invalid:
-            if (proxy.in_bullet) leave_bullet(proxy);
-            report_invalid(proxy);
-            return;
+            case ColliderProxy::Sync::unchanged:
+                return;
+            case ColliderProxy::Sync::changed:
+                proxy.bullet_stale = bullet_stale = true;
+                proxy.reported_invalid = false;
+                return;
+            case ColliderProxy::Sync::invalid:
+                if (proxy.in_bullet) leave_bullet(proxy);
+                report_invalid(proxy);
+                return;
         }
     }
 
-    /// Before a query: the shapes read again when a transform has changed or a collider has come since, and the
-    /// changed ones handed to Bullet.
+    /// Before a query: the shapes read again when a transform has changed or a collider has come since, and
+    /// the changed ones handed to Bullet.
     void sync_for_queries() {
         if (!shapes_read || read_version != world.transform_version()) read_shapes();
         if (!bullet_stale) return;
@@ -225,7 +225,10 @@ struct PhysicsWorld::Impl {
         const btVector3& lo = proxy.reach_min();
         const btVector3& hi = proxy.reach_max();
         Layer layer = proxy.layer();
-        return {{lo.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), hi.z()}, CollisionLayers::bit(layer), layers.mask(layer)};
+        return {{lo.x(), lo.y(), lo.z()},
+                {hi.x(), hi.y(), hi.z()},
+                CollisionLayers::bit(layer),
+                layers.mask(layer)};
     }
 
     // At least one trigger, at least one body, and not two colliders of the same body.
@@ -437,8 +440,12 @@ void PhysicsWorld::remove(Rigidbody& b) {
     std::erase(impl_->bodies, &b);
     ++impl_->body_epoch;
 }
-CollisionLayers& PhysicsWorld::layers() { return impl_->layers; }
-const CollisionLayers& PhysicsWorld::layers() const { return impl_->layers; }
+CollisionLayers& PhysicsWorld::layers() {
+    return impl_->layers;
+}
+const CollisionLayers& PhysicsWorld::layers() const {
+    return impl_->layers;
+}
 size_t PhysicsWorld::collider_count() const { return impl_->proxies.size(); }
 size_t PhysicsWorld::trigger_pair_count() const { return impl_->pairs.size(); }
 

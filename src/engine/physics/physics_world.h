@@ -2,19 +2,20 @@
 // Physics: the engine integrates bodies itself, finds the trigger pairs with a grid of its own
 // (detail/box_grid.h) and uses Bullet's collision library to answer queries.
 //
-// Trigger events: after each fixed step, each pair of enabled colliders on active objects that overlap, of which
-// at least one is a trigger and at least one belongs to a body, gets on_trigger_enter when the overlap begins and
-// on_trigger_exit when it ends, on both sides (the collider's object and, if different, its body's object).
-// Colliders of one body never pair with each other, nor do colliders whose objects' layers do not pair
-// (layers(); by default every layer pairs with every layer). A collider that is disabled, deactivated or removed
-// drops its pairs without an exit event; back inside a volume it enters anew. Objects marked for destruction get
-// no further events. Events come in a fixed order (ended pairs, then new ones, each by the order in which the
-// colliders first entered physics), and callbacks may destroy, disable, create or move anything.
+// Trigger events: after each fixed step, each pair of enabled colliders on active objects that overlap, of
+// which at least one is a trigger and at least one belongs to a body, gets on_trigger_enter when the overlap
+// begins and on_trigger_exit when it ends, on both sides (the collider's object and, if different, its body's
+// object). Colliders of one body never pair with each other, nor do colliders whose objects' layers do not
+// pair (layers(); by default every layer pairs with every layer). A collider that is disabled, deactivated or
+// removed drops its pairs without an exit event; back inside a volume it enters anew. Objects marked for
+// destruction get no further events. Events come in a fixed order (ended pairs, then new ones, each by the
+// order in which the colliders first entered physics), and callbacks may destroy, disable, create or move
+// anything.
 //
 // The scene's shapes are read before each overlap test, and before a query when a transform has changed or a
-// collider has come since; Bullet gets the changed ones only when a query comes. Shape fields changed without a
-// transform change (a radius, a centre) reach the queries at the next fixed step. Queries do not look at the
-// layer pairing: ray casts and box casts skip IgnoreRaycast, overlap queries see every layer.
+// collider has come since; Bullet gets the changed ones only when a query comes. Shape fields changed without
+// a transform change (a radius, a centre) reach the queries at the next fixed step. Queries do not look at
+// the layer pairing: ray casts and box casts skip IgnoreRaycast, overlap queries see every layer.
 
 #include <cstddef>
 #include <memory>

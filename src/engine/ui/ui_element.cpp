@@ -15,8 +15,12 @@ PixelRect UiElement::screen_rect() const {
     return {p.x - pivot.x * w, p.y - pivot.y * h, w, h};
 }
 
-void UiElement::on_enable() { world().ui().elements_changed(); }
-void UiElement::on_disable() { world().ui().elements_changed(); }
+void UiElement::on_enable() {
+    world().ui().elements_changed();
+}
+void UiElement::on_disable() {
+    world().ui().elements_changed();
+}
 
 void UiAction::invoke(World& world) const {
     Component* component = target.get();

@@ -29,7 +29,9 @@ constexpr float kSliderSteps = 20;  ///< keyboard steps across a slider's range
 
 }  // namespace
 
-std::vector<UiElement*> UiSystem::elements_in_draw_order() const { return cached_elements(); }
+std::vector<UiElement*> UiSystem::elements_in_draw_order() const {
+    return cached_elements();
+}
 
 const std::vector<UiElement*>& UiSystem::cached_elements() const {
     if (elements_kept_ && elements_version_ == world_.reparent_version()) return elements_;

@@ -24,7 +24,8 @@ std::vector<BoxGrid::Pair> every_pair(const std::vector<Box>& boxes) {
     std::vector<BoxGrid::Pair> out;
     for (uint32_t i = 0; i < boxes.size(); ++i) {
         for (uint32_t j = i + 1; j < boxes.size(); ++j) {
-            bool layers = (boxes[i].pairs_with & boxes[j].layer_bit) && (boxes[j].pairs_with & boxes[i].layer_bit);
+            bool layers =
+                (boxes[i].pairs_with & boxes[j].layer_bit) && (boxes[j].pairs_with & boxes[i].layer_bit);
             if (layers && overlap(boxes[i], boxes[j])) out.emplace_back(i, j);
         }
     }
@@ -34,8 +35,8 @@ std::vector<BoxGrid::Pair> every_pair(const std::vector<Box>& boxes) {
 struct Scene {
     const char* label;
     int small, large;
-    float spread;      ///< boxes are placed in [-spread, spread] on X and Z
-    float small_size;  ///< largest side of a small box
+    float spread;         ///< boxes are placed in [-spread, spread] on X and Z
+    float small_size;     ///< largest side of a small box
     bool unpaired_layer;  ///< layer 1 does not pair with itself
 };
 

@@ -60,7 +60,8 @@ TEST_F(UiSystemTest, HitTestListsEveryTargetUnderThePointTopmostFirst) {
     EXPECT_EQ(names_under({220, 220}), (std::vector<std::string>{"Back"}));
 }
 
-// The hit test keeps its element list from call to call: each change of the elements must show at the next call.
+// The hit test keeps its element list from call to call: each change of the elements must show at the next
+// call.
 TEST_F(UiSystemTest, HitTestFollowsEveryChangeOfTheElementsBetweenCalls) {
     Image& back = element<Image>("Back", {200, 200}, {300, 300});
     GameObject& panel = world.create_object("Panel", &canvas);
@@ -77,10 +78,25 @@ TEST_F(UiSystemTest, HitTestFollowsEveryChangeOfTheElementsBetweenCalls) {
         {"enabled", [&] { front.set_enabled(true); }, {"Front", "Back"}},
         {"deactivated parent", [&] { panel.set_active(false); }, {"Back"}},
         {"activated parent", [&] { panel.set_active(true); }, {"Front", "Back"}},
-        {"re-parented after the other", [&] { back.transform().set_parent(&panel.transform()); }, {"Back", "Front"}},
-        {"created", [&] { added = &element<Image>("Added", {200, 200}, {10, 10}).object(); }, {"Added", "Back", "Front"}},
-        {"destroyed", [&] { world.destroy(*added); step(); }, {"Back", "Front"}},
-        {"component added", [&] { panel.add_component<Image>().size = {500, 500}; }, {"Back", "Front", "Panel"}},
+        {"re-parented after the other",
+         [&] { back.transform().set_parent(&panel.transform()); },
+         {"Back", "Front"}},
+        {"created",
+         [&] {
+             added = &element<Image>("Added", {200, 200}, {10, 10}).object();
+         },
+         {"Added", "Back", "Front"}},
+        {"destroyed",
+         [&] {
+             world.destroy(*added);
+             step();
+         },
+         {"Back", "Front"}},
+        {"component added",
+         [&] {
+             panel.add_component<Image>().size = {500, 500};
+         },
+         {"Back", "Front", "Panel"}},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.label);

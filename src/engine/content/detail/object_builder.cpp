@@ -22,7 +22,8 @@ void read_layer(YamlReader& reader, const Located& value, GameObject& object) {
             return;
         }
     }
-    reader.error(value.mark, "layer: expected " + list_names(layers.names()) + ", found " + describe(value.node));
+    reader.error(value.mark,
+                 "layer: expected " + list_names(layers.names()) + ", found " + describe(value.node));
 }
 
 }  // namespace
@@ -73,7 +74,8 @@ void ObjectBuilder::read_scene_settings(const ContentFile& file) {
     YamlReader parser(file.path, ignored);
     std::optional<YAML::Node> document = parser.parse(file.text);
     std::vector<MapEntry> entries;
-    if (document && document->IsMap()) parser.entries({*document, YamlReader::file_start()}, "the scene", entries);
+    if (document && document->IsMap())
+        parser.entries({*document, YamlReader::file_start()}, "the scene", entries);
     YamlReader reader(file.path, report_.errors);
     read_physics_settings(reader, entries, world_.physics().layers());
 }

@@ -16,20 +16,22 @@ void read_layer_names(YamlReader& reader, const Located& value, CollisionLayers&
         if (layers.find(name)) {
             reader.error(item.mark, "physics.layers: the layer '" + name + "' is named twice");
         } else if (!layers.add(name)) {
-            reader.error(item.mark, "physics.layers: at most " +
-                                        std::to_string(CollisionLayers::kCount - CollisionLayers::kFirstNamed) +
-                                        " layers can be named");
+            reader.error(item.mark,
+                         "physics.layers: at most " +
+                             std::to_string(CollisionLayers::kCount - CollisionLayers::kFirstNamed) +
+                             " layers can be named");
         }
     }
 }
 
-std::optional<Layer> read_layer_name(YamlReader& reader, const Located& value, const CollisionLayers& layers) {
+std::optional<Layer> read_layer_name(YamlReader& reader, const Located& value,
+                                     const CollisionLayers& layers) {
     std::string name;
     if (!reader.read_string(value, "physics.unpaired_layers", name)) return std::nullopt;
     std::optional<Layer> layer = layers.find(name);
     if (!layer) {
-        reader.error(value.mark, "physics.unpaired_layers: expected " + list_names(layers.names()) + ", found " +
-                                     describe(value.node));
+        reader.error(value.mark, "physics.unpaired_layers: expected " + list_names(layers.names()) +
+                                     ", found " + describe(value.node));
     }
     return layer;
 }
@@ -62,8 +64,10 @@ void read_physics_settings(YamlReader& reader, std::span<const MapEntry> scene, 
     // The names first, whatever the order of the keys: the pairs refer to them.
     if (const MapEntry* names = find_entry(entries, "layers")) read_layer_names(reader, names->value, layers);
     for (const MapEntry& entry : entries) {
-        if (entry.key == "unpaired_layers") read_unpaired(reader, entry.value, layers);
-        else if (entry.key != "layers") reader.unknown_key(entry, "physics", kPhysicsKeys);
+        if (entry.key == "unpaired_layers")
+            read_unpaired(reader, entry.value, layers);
+        else if (entry.key != "layers")
+            reader.unknown_key(entry, "physics", kPhysicsKeys);
     }
 }
 

@@ -7,11 +7,11 @@
 namespace astral::detail {
 namespace {
 
-constexpr int32_t kMaxSpan = 4;          ///< cells along an axis beyond which a box counts as large
-constexpr float kCellLimit = 1 << 20;    ///< cell coordinates are clamped here: far boxes share the edge cells
-constexpr float kFallbackCell = 1;       ///< when the boxes have no size
-constexpr size_t kSizeSamples = 257;     ///< boxes whose sizes choose the cell
-constexpr float kUndividedSpan = 4;      ///< cells an axis may span and still be left undivided
+constexpr int32_t kMaxSpan = 4;        ///< cells along an axis beyond which a box counts as large
+constexpr float kCellLimit = 1 << 20;  ///< cell coordinates are clamped here: far boxes share the edge cells
+constexpr float kFallbackCell = 1;     ///< when the boxes have no size
+constexpr size_t kSizeSamples = 257;   ///< boxes whose sizes choose the cell
+constexpr float kUndividedSpan = 4;    ///< cells an axis may span and still be left undivided
 
 // floor() for values well inside the int32 range, without a library call.
 int32_t floor_to_int(float v) {
@@ -24,9 +24,13 @@ bool overlap(const BoxGrid::Box& a, const BoxGrid::Box& b) {
            a.min[2] <= b.max[2] && b.min[2] <= a.max[2];
 }
 
-bool layers_pair(const BoxGrid::Box& a, const BoxGrid::Box& b) { return (a.pairs_with & b.layer_bit) != 0; }
+bool layers_pair(const BoxGrid::Box& a, const BoxGrid::Box& b) {
+    return (a.pairs_with & b.layer_bit) != 0;
+}
 
-BoxGrid::Pair ordered(uint32_t a, uint32_t b) { return a < b ? BoxGrid::Pair{a, b} : BoxGrid::Pair{b, a}; }
+BoxGrid::Pair ordered(uint32_t a, uint32_t b) {
+    return a < b ? BoxGrid::Pair{a, b} : BoxGrid::Pair{b, a};
+}
 
 }  // namespace
 
@@ -41,8 +45,8 @@ void BoxGrid::find_pairs(const std::vector<Box>& boxes, std::vector<Pair>& out) 
     pairs_of_large(boxes, out);
 }
 
-// Twice the median of the boxes' largest sides (of an evenly spaced sample of them): a typical box touches one or
-// two cells along each axis.
+// Twice the median of the boxes' largest sides (of an evenly spaced sample of them): a typical box touches
+// one or two cells along each axis.
 float BoxGrid::cell_size(const std::vector<Box>& boxes) {
     sizes_.clear();
     size_t stride = boxes.size() / kSizeSamples + 1;
@@ -56,8 +60,8 @@ float BoxGrid::cell_size(const std::vector<Box>& boxes) {
     return std::isfinite(size) && size > 0 ? size : kFallbackCell;
 }
 
-// Cells are offset by half a cell, so that boxes centred on the play plane (y = 0) and thinner than a cell lie in
-// one layer of cells rather than two.
+// Cells are offset by half a cell, so that boxes centred on the play plane (y = 0) and thinner than a cell
+// lie in one layer of cells rather than two.
 void BoxGrid::divide_axes(const std::vector<Box>& boxes, float cell) {
     for (int axis = 0; axis < 3; ++axis) {
         float lo = boxes[0].min[axis], hi = boxes[0].max[axis];
@@ -76,8 +80,8 @@ BoxGrid::Cell BoxGrid::cell_of(const float point[3]) const {
     return {axis(0), axis(1), axis(2)};
 }
 
-// The boxes are listed layer by layer: the sort into buckets keeps that order, so each bucket holds its entries
-// grouped by layer.
+// The boxes are listed layer by layer: the sort into buckets keeps that order, so each bucket holds its
+// entries grouped by layer.
 void BoxGrid::order_by_layer(const std::vector<Box>& boxes) {
     uint32_t starts[33] = {};
     for (const Box& b : boxes) ++starts[std::countr_zero(b.layer_bit) + 1];
@@ -101,7 +105,8 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
         }
         for (int32_t x = lo.x; x <= hi.x; ++x) {
             for (int32_t y = lo.y; y <= hi.y; ++y) {
-                for (int32_t z = lo.z; z <= hi.z; ++z) entries_.push_back({{x, y, z}, i, boxes[i].layer_bit, 0});
+                for (int32_t z = lo.z; z <= hi.z; ++z)
+                    entries_.push_back({{x, y, z}, i, boxes[i].layer_bit, 0});
             }
         }
     }
@@ -130,11 +135,12 @@ void BoxGrid::sort_into_buckets() {
 }
 
 // A bucket's entries come in groups of one layer; two groups are compared only when their layers pair. Two
-// entries of the same cell are a candidate pair; the pair is reported by the lowest cell both boxes touch (the
-// cell of the larger of their lowest corners), so by exactly one of their shared cells.
+// entries of the same cell are a candidate pair; the pair is reported by the lowest cell both boxes touch
+// (the cell of the larger of their lowest corners), so by exactly one of their shared cells.
 void BoxGrid::pairs_in_buckets(const std::vector<Box>& boxes, std::vector<Pair>& out) const {
     const uint32_t count = static_cast<uint32_t>(sorted_.size());
-    for (uint32_t first = 0, end = 0; first < count; first = end) {  // bucket by bucket, the empty ones skipped
+    for (uint32_t first = 0, end = 0; first < count;
+         first = end) {  // bucket by bucket, the empty ones skipped
         end = starts_[sorted_[first].bucket + 1];
         for (uint32_t group = first, group_end = first; group < end; group = group_end) {
             const uint32_t layer = sorted_[group].layer_bit;
@@ -175,7 +181,8 @@ void BoxGrid::pairs_of_large(const std::vector<Box>& boxes, std::vector<Pair>& o
         const Box& box = boxes[large];
         for (uint32_t other = 0; other < boxes.size(); ++other) {
             if (other == large || (is_large_[other] && other < large)) continue;
-            if (layers_pair(box, boxes[other]) && overlap(box, boxes[other])) out.push_back(ordered(large, other));
+            if (layers_pair(box, boxes[other]) && overlap(box, boxes[other]))
+                out.push_back(ordered(large, other));
         }
     }
 }

@@ -54,9 +54,9 @@ public:
     /// Whether the last sync found a finite shape.
     bool has_shape() const { return placed_.has_value(); }
 
-    /// The box Bullet's broadphase holds: the reach, stretched along `motion` (where the collider is heading over
-    /// the next steps). It is refitted only when the reach leaves it, so that Bullet's tree is rebuilt around a
-    /// moving collider every few steps instead of at each one. True when the box was refitted.
+    /// The box Bullet's broadphase holds: the reach, stretched along `motion` (where the collider is heading
+    /// over the next steps). It is refitted only when the reach leaves it, so that Bullet's tree is rebuilt
+    /// around a moving collider every few steps instead of at each one. True when the box was refitted.
     bool fit_broadphase_box(Vec3 motion);
     const btVector3& box_min() const { return box_min_; }
     const btVector3& box_max() const { return box_max_; }

@@ -49,8 +49,10 @@ TriggerPairs::Changes TriggerPairs::update(const std::vector<TriggerPair>& now) 
     changes.began.erase(std::unique(changes.began.begin(), changes.began.end(), same), changes.began.end());
     kept_.clear();
     for (Entry& entry : entries_) {
-        if (entry.seen == updates_) kept_.push_back(entry);
-        else changes.ended.push_back(entry.pair);
+        if (entry.seen == updates_)
+            kept_.push_back(entry);
+        else
+            changes.ended.push_back(entry.pair);
     }
     if (!changes.began.empty() || !changes.ended.empty()) {
         for (const TriggerPair& pair : changes.began) kept_.push_back({pair, updates_});

@@ -49,14 +49,14 @@ private:
     };
 
     // Most pairs go on from one step to the next: a step looks each one up in an open-addressing table of
-    // indices into the entries instead of sorting them all again; only the pairs that ended or began are sorted.
-    // The table is rebuilt after a step that changed anything.
+    // indices into the entries instead of sorting them all again; only the pairs that ended or began are
+    // sorted. The table is rebuilt after a step that changed anything.
     uint32_t find(const TriggerPair& pair) const;
     void rebuild_table();
     size_t slot_of(uint64_t first_id, uint64_t second_id) const;
 
     std::vector<Entry> entries_;
-    std::vector<Entry> kept_;      ///< scratch of update
+    std::vector<Entry> kept_;  ///< scratch of update
     std::vector<Slot> table_;
     int table_bits_ = 0;
     uint64_t updates_ = 0;
