@@ -1,5 +1,7 @@
 #include "app/game_setup.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 
 #include <iostream>
@@ -12,6 +14,7 @@
 #include "engine/audio/openal_audio.h"
 #include "engine/audio/sound_library.h"
 #include "engine/content/content_commands.h"
+#include "engine/core/file_settings_store.h"
 #include "engine/core/world.h"
 #include "engine/net/curl_http_client.h"
 #include "engine/engine_types.h"
@@ -34,6 +37,23 @@ void connect_services(World& world, const Options& options) {
     HouseAdSettings ads = house_ad_settings(world.settings(), world.log());
     ads.seed = options.seed;
     world.set_ads(std::make_unique<HouseAdClient>(world, house_ad_content(), ads));
+}
+
+/// The options kept between runs: in --settings-file, else in the user's data folder on the desktop; a headless
+/// run keeps none unless asked. Values given with --set win for this run.
+void install_settings_store(World& world, const Options& options) {
+    std::string path = options.settings_file;
+    if (path.empty() && !runs_headless(options)) {
+        if (char* folder = SDL_GetPrefPath("Astral Vanguard", "astral")) {
+            path = std::string(folder) + "options.txt";
+            SDL_free(folder);
+        }
+    }
+    if (path.empty()) return;
+    auto store = std::make_unique<FileSettingsStore>(path);
+    store->load(world.log());
+    for (const auto& [key, value] : options.settings) store->override_for_run(key, value);
+    world.set_stored_settings(std::move(store));
 }
 
 ContentOptions content_options(const Options& options) {
@@ -60,6 +80,7 @@ std::unique_ptr<World> create_world(const Options& options, std::string& error) 
 }
 
 int load_game(World& world, const Options& options) {
+    install_settings_store(world, options);
     choose_audio(world, options);
     if (options.bench_draw) {
         build_bench_scene(world);

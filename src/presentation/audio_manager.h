@@ -42,6 +42,7 @@ protected:
 
 private:
     int GetIdleSfxSourceIndex() const;
+    bool _starting = false;  ///< the sliders are being set from the kept volumes
     int GetOneshotSfxSourceIndex() const;
 };
 

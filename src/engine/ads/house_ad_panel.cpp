@@ -5,6 +5,8 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 
 namespace astral {
 
@@ -77,6 +79,7 @@ HouseAdPanel& build_house_ad(World& world, HouseAdFormat format, const HouseAdCo
         add_text(world, root, "Feature" + std::to_string(i + 1), content.features[i],
                  {270, 540 - 50 * static_cast<float>(i)}, 22, Color::white());
     }
+    world.ui().set_modal(&root);  // the ad takes all input until it goes
     panel.close_button = add_button(world, panel, "Close", "Close", {270, 140}, {220, 64});
     panel.close_button->set_active(false);
     if (format == HouseAdFormat::rewarded_video) {
@@ -88,6 +91,11 @@ HouseAdPanel& build_house_ad(World& world, HouseAdFormat format, const HouseAdCo
 }
 
 void HouseAdPanel::update() {
+    // Escape (or the pad's B) closes the ad as its close button does, once that is shown.
+    if (close_button && close_button->active_self() && world().input().captured_button_down("Cancel")) {
+        close();
+        return;
+    }
     elapsed_ += world().real_delta_time();
     if (reward_delay > 0) {
         update_countdown();
@@ -122,6 +130,7 @@ void HouseAdPanel::on_destroy() {
 void HouseAdPanel::notify_closed() {
     if (closed_) return;
     closed_ = true;
+    if (world().ui().modal() == &object()) world().ui().set_modal(nullptr);
     if (on_close) on_close();
 }
 

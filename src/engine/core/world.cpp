@@ -49,6 +49,11 @@ void replace_polled(World& world, std::unique_ptr<Client>& slot, std::unique_ptr
 }
 }  // namespace
 
+void World::set_stored_settings(std::unique_ptr<SettingsStore> store) {
+    assert(store && "the kept options need a backend");
+    stored_settings_ = std::move(store);
+}
+
 void World::set_http(std::unique_ptr<HttpClient> client) { replace_polled(*this, http_, std::move(client)); }
 
 void World::set_ads(std::unique_ptr<AdClient> client) { replace_polled(*this, ads_, std::move(client)); }
