@@ -39,12 +39,13 @@ void connect_services(World& world, const Options& options) {
     world.set_ads(std::make_unique<HouseAdClient>(world, house_ad_content(), ads));
 }
 
-/// The options kept between runs: in --settings-file, else in the user's data folder on the desktop; a headless
+/// The options kept between runs: in --settings-file, else in the user's data folder on the desktop (beside the
+/// score database that ./play keeps, ~/.local/share/astral-vanguard on Linux); a headless
 /// run keeps none unless asked. Values given with --set win for this run.
 void install_settings_store(World& world, const Options& options) {
     std::string path = options.settings_file;
     if (path.empty() && !runs_headless(options)) {
-        if (char* folder = SDL_GetPrefPath("Astral Vanguard", "astral")) {
+        if (char* folder = SDL_GetPrefPath("", "astral-vanguard")) {
             path = std::string(folder) + "options.txt";
             SDL_free(folder);
         }
