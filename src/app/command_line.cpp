@@ -52,7 +52,8 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         else if (arg == "--content") {
             error = value(out.content_dir);
             out.content_given = true;
-        } else if (arg == "--settings-file") error = value(out.settings_file);
+        } else if (arg == "--settings-file")
+            error = value(out.settings_file);
         else if (arg == "--set") {
             if (!(error = value(text))) {
                 size_t equals = text.find('=');

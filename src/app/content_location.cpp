@@ -33,16 +33,15 @@ std::vector<std::string> content_candidates(const std::string& executable) {
     return dirs;
 }
 
-std::optional<std::string> locate_content(Options& options, const std::string& executable) {
+std::optional<std::string> locate_content(Options& options, const std::vector<std::string>& candidates) {
     if (options.content_given) return std::nullopt;  // the loader says what is wrong with a folder asked for
-    std::vector<std::string> looked = content_candidates(executable);
-    for (const std::string& dir : looked) {
+    for (const std::string& dir : candidates) {
         if (!holds_scene(dir)) continue;
         options.content_dir = dir;
         return std::nullopt;
     }
     std::string message = "cannot find the game's content (a folder with scene.yaml); looked in:\n";
-    for (const std::string& dir : looked) message += "  " + dir + "\n";
+    for (const std::string& dir : candidates) message += "  " + dir + "\n";
     return message + "Start astral from the project folder, or point to the content with --content DIR.";
 }
 

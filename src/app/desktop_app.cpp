@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/command_line.h"
@@ -65,8 +65,9 @@ WindowPlace remembered_place(const SettingsStore& store) {
     SDL_Rect usable;
     for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
         if (SDL_GetDisplayUsableBounds(display, &usable) != 0) continue;
-        bool fits = place.width >= 90 && place.height >= 160 && place.width <= usable.w && place.height <= usable.h &&
-                    place.x >= usable.x && place.y >= usable.y && place.x + place.width <= usable.x + usable.w &&
+        bool fits = place.width >= 90 && place.height >= 160 && place.width <= usable.w &&
+                    place.height <= usable.h && place.x >= usable.x && place.y >= usable.y &&
+                    place.x + place.width <= usable.x + usable.w &&
                     place.y + place.height <= usable.y + usable.h;
         if (fits) return place;
     }
@@ -151,7 +152,8 @@ DesktopApp::~DesktopApp() {
 WindowPlace DesktopApp::initial_place() const {
     const Screen& screen = world_.render().screen();
     // Screenshots, the drawing benchmark and scripts that set a size draw at the size asked for, as before.
-    if (!options_.screenshot_file.empty() || options_.bench_draw || screen.width != 540 || screen.height != 960)
+    if (!options_.screenshot_file.empty() || options_.bench_draw || screen.width != 540 ||
+        screen.height != 960)
         return WindowPlace{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width, screen.height};
     return remembered_place(world_.stored_settings());
 }
@@ -160,7 +162,8 @@ void DesktopApp::remember_place() {
     if (!window_ || !options_.screenshot_file.empty() || options_.bench_draw) return;
     SettingsStore& store = world_.stored_settings();
     store.set(kFullScreenSetting, full_screen_applied_ ? "yes" : "no");
-    if (!full_screen_applied_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+    if (!full_screen_applied_ &&
+        !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
         int values[4];
         SDL_GetWindowPosition(window_, &values[0], &values[1]);
         SDL_GetWindowSize(window_, &values[2], &values[3]);
@@ -175,6 +178,9 @@ int DesktopApp::open() {
     // The software renderer presents through the window's own surface (X11 shared memory) rather than through
     // an OpenGL texture, which in software (Xvfb, no GPU) costs several milliseconds a frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Drawn in the display's own pixels where the system scales windows (ALLOW_HIGHDPI below; on Windows the
+    // process says it knows each monitor's scale), so texts and edges stay sharp.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || draws_nowhere(SDL_GetCurrentVideoDriver())) {
         std::fprintf(stderr,
                      "astral: there is no display to open a window on (%s).\n"
@@ -190,7 +196,8 @@ int DesktopApp::open() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         world_.log().info(std::string("No game controllers: ") + SDL_GetError());
     Screen& screen = world_.render().screen();
-    if (world_.stored_settings().get(kFullScreenSetting) == "yes" && options_.screenshot_file.empty()) screen.full_screen = true;
+    if (world_.stored_settings().get(kFullScreenSetting) == "yes" && options_.screenshot_file.empty())
+        screen.full_screen = true;
     WindowPlace place = initial_place();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (screen.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_ = SDL_CreateWindow("Astral Vanguard", place.x, place.y, place.width, place.height, flags);
@@ -198,6 +205,7 @@ int DesktopApp::open() {
         std::fprintf(stderr, "astral: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
+    world_.log().info("A window of " + std::to_string(place.width) + " x " + std::to_string(place.height) + ".");
     full_screen_applied_ = screen.full_screen;
     bool unpaced = options_.bench_draw || !options_.screenshot_file.empty();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (unpaced ? 0 : SDL_RENDERER_PRESENTVSYNC));
@@ -282,8 +290,8 @@ void DesktopApp::handle_events() {
         } else {
             const bool was_away = mapper_.away();
             mapper_.handle(event);
-            // Away from the game (another window, minimised, in the background): keep the options now, since a
-            // phone may end an app in the background without a word.
+            // Away from the game (another window, minimised, in the background): keep the options now, since
+            // a phone may end an app in the background without a word.
             if (!was_away && mapper_.away()) remember_place();
         }
     }

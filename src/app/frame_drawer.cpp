@@ -52,7 +52,9 @@ FrameDrawer::~FrameDrawer() {
 
 bool FrameDrawer::has_font() const { return text_->available(); }
 
-void FrameDrawer::set_hover(std::optional<Vec2> point) { ui_->set_hover(point); }
+void FrameDrawer::set_hover(std::optional<Vec2> point) {
+    ui_->set_hover(point);
+}
 
 int FrameDrawer::take_triangle_count() { return batch_->take_triangle_count(); }
 

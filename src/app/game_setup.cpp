@@ -16,8 +16,8 @@
 #include "engine/content/content_commands.h"
 #include "engine/core/file_settings_store.h"
 #include "engine/core/world.h"
-#include "engine/net/curl_http_client.h"
 #include "engine/engine_types.h"
+#include "engine/net/curl_http_client.h"
 #include "game/registry.h"
 #include "online/scores_address.h"
 
@@ -39,9 +39,9 @@ void connect_services(World& world, const Options& options) {
     world.set_ads(std::make_unique<HouseAdClient>(world, house_ad_content(), ads));
 }
 
-/// The options kept between runs: in --settings-file, else in the user's data folder on the desktop (beside the
-/// score database that ./play keeps, ~/.local/share/astral-vanguard on Linux); a headless
-/// run keeps none unless asked. Values given with --set win for this run.
+/// The options kept between runs: in --settings-file, else in the user's data folder on the desktop (beside
+/// the score database that ./play keeps, ~/.local/share/astral-vanguard on Linux); a headless run keeps none
+/// unless asked. Values given with --set win for this run.
 void install_settings_store(World& world, const Options& options) {
     std::string path = options.settings_file;
     if (path.empty() && !runs_headless(options)) {

@@ -163,8 +163,10 @@ std::string format_event(const InputEvent& e) {
         case Kind::touch_cancel: return "touch-cancel" + touch_id_suffix(e.touch_id);
         case Kind::text: return "type " + e.text;
         case Kind::backspace: return "backspace";
-        case Kind::focus_out: return "focus-out";
-        case Kind::focus_in: return "focus-in";
+        case Kind::focus_out:
+            return "focus-out";
+        case Kind::focus_in:
+            return "focus-in";
     }
     return {};
 }
@@ -174,7 +176,8 @@ std::string format_event(const InputEvent& e) {
 std::optional<InputScript> parse_input_script(std::string_view text, std::vector<std::string>& errors) {
     InputScript script;
     size_t error_count = errors.size();
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // editors on some systems begin UTF-8 with it
+    constexpr std::string_view kByteOrderMark =
+        "\xEF\xBB\xBF";  // editors on some systems begin UTF-8 with it
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     int number = 0;
     while (!text.empty()) {

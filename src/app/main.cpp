@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     }
     const bool checks_given_folder = options.check_content && !options.check_content->empty();
     if (!options.bench_draw && !checks_given_folder) {
-        if (std::optional<std::string> missing = locate_content(options, executable_path(argv[0]))) {
+        if (std::optional<std::string> missing = locate_content(options, content_candidates(executable_path(argv[0])))) {
             std::fprintf(stderr, "astral: %s\n", missing->c_str());
             return 2;
         }

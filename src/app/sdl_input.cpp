@@ -58,12 +58,14 @@ struct PadDirection {
 };
 
 constexpr PadDirection kPadDirections[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, -1}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true, 1},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, false, 1},   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, false, -1},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, -1},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true, 1},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, false, 1},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, false, -1},
 };
 
 constexpr float kStickDeadZone = 0.25f;  ///< of the stick's range: a resting stick does not drift the ship
-constexpr float kStickSteps = 20;        ///< the stick moves the axes in steps, so that a recording stays short
+constexpr float kStickSteps = 20;  ///< the stick moves the axes in steps, so that a recording stays short
 
 /// A stick axis (-32768 ... 32767) as an axis value in steps, 0 inside the dead zone.
 float stick_value(Sint16 raw) {
@@ -201,9 +203,12 @@ bool SdlInputMapper::handle_controller_button(const SDL_ControllerButtonEvent& b
 
 bool SdlInputMapper::handle_controller_axis(const SDL_ControllerAxisEvent& axis) {
     float value = stick_value(axis.value);
-    if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_x_ = value;
-    else if (axis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick_y_ = -value;  // SDL's stick Y grows downwards
-    else return false;
+    if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        stick_x_ = value;
+    else if (axis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        stick_y_ = -value;  // SDL's stick Y grows downwards
+    else
+        return false;
     update_axes();
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Maps SDL events onto the input model: keys to the named axes and buttons, a held left mouse button to touch 0,
-// real fingers to touches 1, 2, ..., typed text to the focused input field, a game controller's stick, pad and
-// buttons to the same axes and buttons as the keys, and the window's focus (lost, minimised, the app in the
-// background) to the model's focus events. Needs no window: tests feed it SDL_Event structs.
+// Maps SDL events onto the input model: keys to the named axes and buttons, a held left mouse button to touch
+// 0, real fingers to touches 1, 2, ..., typed text to the focused input field, a game controller's stick, pad
+// and buttons to the same axes and buttons as the keys, and the window's focus (lost, minimised, the app in
+// the background) to the model's focus events. Needs no window: tests feed it SDL_Event structs.
 
 #include <SDL.h>
 

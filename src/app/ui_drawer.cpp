@@ -32,7 +32,7 @@ PixelRect inset(const PixelRect& r, float by) {
 }
 
 constexpr Color kFocusColor{0.98f, 0.80f, 0.08f, 1};  ///< the focus ring: the titles' yellow
-constexpr float kFocusRingWidth = 4;                     ///< canvas units
+constexpr float kFocusRingWidth = 4;                  ///< canvas units
 
 /// The look of an image on a button: darker while pressed, brighter under the mouse or with the focus, faded
 /// when it cannot be used.

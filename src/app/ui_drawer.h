@@ -1,8 +1,8 @@
 #pragma once
-// Draws the user interface over the scene, element by element in draw order (depth first, later siblings on top):
-// images with their shapes and fills, texts, sliders and input fields. Buttons tint the image on their object
-// while pressed and brighten under the mouse; the button or slider that keys and the pad act on has a ring of
-// the focus colour around it; on-screen buttons light up under a finger.
+// Draws the user interface over the scene, element by element in draw order (depth first, later siblings on
+// top): images with their shapes and fills, texts, sliders and input fields. Buttons tint the image on their
+// object while pressed and brighten under the mouse; the button or slider that keys and the pad act on has a
+// ring of the focus colour around it; on-screen buttons light up under a finger.
 
 #include <SDL.h>
 

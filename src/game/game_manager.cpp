@@ -83,8 +83,10 @@ void GameManager::update() {
     if (cancel && goBack()) {
         PlaySfxButtonClick();
     } else if (EnabledPause && (input.button_down("Pause") || cancel)) {
-        if (isShown(UiQuitConfirm)) CancelQuitGame();
-        else TogglePause();
+        if (isShown(UiQuitConfirm))
+            CancelQuitGame();
+        else
+            TogglePause();
     }
     const InputField* name = UiInputName.get();
     if (name && name->is_active_and_enabled() && !name->text.empty() && input.button_down("Submit")) {

@@ -188,8 +188,10 @@ void GameManager::showHighscore(const Ref<GameObject>& from, const Ref<GameObjec
     auto fetched = [scoreData, shown = Ref<Highscore>(table)](bool arrived) {
         if (Highscore* screenTable = shown.get()) screenTable->fetchEnded(arrived, scoreData->size());
     };
-    if (HerokuDatabase* database = Database.get()) start_routine(database->GetHighscoreData(scoreData, fetched));
-    else fetched(false);
+    if (HerokuDatabase* database = Database.get())
+        start_routine(database->GetHighscoreData(scoreData, fetched));
+    else
+        fetched(false);
     if (table && table->is_active_and_enabled()) table->start_routine(table->UpdateScores(scoreData));
 }
 

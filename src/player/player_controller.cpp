@@ -103,8 +103,10 @@ Vec3 PlayerController::mobileSteering() {
     const Input& input = world().input();
     const Vec3 axes{input.axis("Horizontal"), 0, input.axis("Vertical")};
     const bool touchBegan = input.touch_count() > 0 && input.touch(0).phase == TouchPhase::began;
-    if (touchBegan) _axesSteer = false;
-    else if (!(axes == _lastAxes) && axes.sqr_length() > 0) _axesSteer = true;
+    if (touchBegan)
+        _axesSteer = false;
+    else if (!(axes == _lastAxes) && axes.sqr_length() > 0)
+        _axesSteer = true;
     _lastAxes = axes;
     const Vec3 touch = touchSteering();  // also when the keys steer: a touch keeps the offset it began with
     return _axesSteer || input.touch_count() == 0 ? axes : touch;

@@ -333,7 +333,8 @@ TEST(GameSessionTest, SecondsBoundARunThatAScriptHoldsStill) {
     options.input_file = temp_path("long_wait.txt");
     write_file(options.input_file, "1 click Canvas/Hud/PauseButton\n1 wait-frames 100000\n2 tap Fire1\n");
     std::string summary = format_summary(run_headless(options));
-    EXPECT_NE(summary.find("frames: 180"), std::string::npos) << "three seconds of frames, not 100000\n" << summary;
+    EXPECT_NE(summary.find("frames: 180"), std::string::npos) << "three seconds of frames, not 100000\n"
+                                                              << summary;
 }
 
 TEST(GameSessionTest, AScriptWithMistakesIsRefusedWithItsLines) {

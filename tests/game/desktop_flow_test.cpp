@@ -59,7 +59,8 @@ TEST_F(DesktopFlowTest, KeysSteerTheShipAtItsSpeedWhileItFiresByItself) {
     run_for(5);
     EXPECT_FLOAT_EQ(ship_at().x, ship().boundaryX.max) << "keys keep to the ship's boundaries";
     EXPECT_LT(manager->currentPlayer()->transform().euler_angles().z, 360.0f);
-    EXPECT_NE(manager->currentPlayer()->transform().euler_angles().z, 0.0f) << "and bank as touch steering does";
+    EXPECT_NE(manager->currentPlayer()->transform().euler_angles().z, 0.0f)
+        << "and bank as touch steering does";
 }
 
 TEST_F(DesktopFlowTest, TheLastUsedOfTouchAndKeysSteers) {
@@ -236,11 +237,14 @@ TEST_F(DesktopFlowTest, TheHighscoreScreenSaysWhenItHasNothingToShow) {
         SCOPED_TRACE(c.says);
         server.answer("/GetHighscore.php", c.reply, c.status);
         click("Canvas/Menu/HighscoresButton");
-        ASSERT_TRUE(step_until([&] { return object("Canvas/HighscoreFromMenu/Status").get_component<Text>()->text !=
-                                            "loading scores\u2026"; }));
+        ASSERT_TRUE(step_until([&] {
+            return object("Canvas/HighscoreFromMenu/Status").get_component<Text>()->text !=
+                   "loading scores\u2026";
+        }));
         step(2);
+        const std::string status = object("Canvas/HighscoreFromMenu/Status").get_component<Text>()->text;
         EXPECT_EQ(shown("Canvas/HighscoreFromMenu/Status"), *c.says != 0);
-        if (*c.says) EXPECT_EQ(object("Canvas/HighscoreFromMenu/Status").get_component<Text>()->text, c.says);
+        EXPECT_EQ(status, c.says);
         const std::string first = object("Canvas/HighscoreFromMenu/Row01/Name").get_component<Text>()->text;
         EXPECT_EQ(first, *c.says ? "" : "Ann") << "no blank row with a score of 0";
         tap("Cancel");

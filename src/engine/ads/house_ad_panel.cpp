@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/world.h"
-#include "engine/ui/canvas.h"
 #include "engine/input/input.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 
 namespace astral {

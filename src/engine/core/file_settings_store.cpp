@@ -11,7 +11,8 @@
 namespace astral {
 namespace {
 
-constexpr std::uintmax_t kLargestSettingsFile = 64 * 1024;  ///< far above any real file: a wrong file is refused
+constexpr std::uintmax_t kLargestSettingsFile =
+    64 * 1024;  ///< far above any real file: a wrong file is refused
 
 }  // namespace
 

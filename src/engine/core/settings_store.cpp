@@ -11,14 +11,16 @@ namespace {
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
     return text;
 }
 
 bool valid_key(std::string_view key) {
     if (key.empty()) return false;
     for (char c : key) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '_';
         if (!ok) return false;
     }
     return true;
@@ -90,7 +92,8 @@ std::optional<SettingsStore::Values> SettingsStore::parse(std::string_view text,
         if (line.empty() || line.front() == '#') continue;
         size_t equals = line.find('=');
         std::string_view key = equals == std::string_view::npos ? line : trim(line.substr(0, equals));
-        std::string_view value = equals == std::string_view::npos ? std::string_view{} : trim(line.substr(equals + 1));
+        std::string_view value =
+            equals == std::string_view::npos ? std::string_view{} : trim(line.substr(equals + 1));
         if (equals == std::string_view::npos || !valid_key(key) || !valid_value(value)) {
             bad_line = number;
             return std::nullopt;

@@ -30,7 +30,9 @@ public:
     void set(std::string_view key, std::string value);
     void set_number(std::string_view key, float value);
     /// A value for this run only (`--set`): read before the kept one, never written back.
-    void override_for_run(std::string key, std::string value) { overrides_[std::move(key)] = std::move(value); }
+    void override_for_run(std::string key, std::string value) {
+        overrides_[std::move(key)] = std::move(value);
+    }
     const Values& values() const { return values_; }
 
     /// Reads the kept values, replacing those held; a damaged text gives none and one warning line.

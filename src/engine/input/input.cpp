@@ -5,17 +5,27 @@
 
 namespace astral {
 
-float Input::axis(std::string_view name) const { return captured_ ? 0.0f : captured_axis(name); }
+float Input::axis(std::string_view name) const {
+    return captured_ ? 0.0f : captured_axis(name);
+}
 
 float Input::captured_axis(std::string_view name) const {
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-bool Input::button(std::string_view name) const { return !captured_ && held_.find(name) != held_.end(); }
-bool Input::button_down(std::string_view name) const { return !captured_ && captured_button_down(name); }
-bool Input::button_up(std::string_view name) const { return !captured_ && up_.find(name) != up_.end(); }
-bool Input::captured_button_down(std::string_view name) const { return down_.find(name) != down_.end(); }
+bool Input::button(std::string_view name) const {
+    return !captured_ && held_.find(name) != held_.end();
+}
+bool Input::button_down(std::string_view name) const {
+    return !captured_ && captured_button_down(name);
+}
+bool Input::button_up(std::string_view name) const {
+    return !captured_ && up_.find(name) != up_.end();
+}
+bool Input::captured_button_down(std::string_view name) const {
+    return down_.find(name) != down_.end();
+}
 
 void Input::consume(std::string_view button) {
     if (auto it = down_.find(button); it != down_.end()) down_.erase(it);
@@ -104,8 +114,12 @@ void Input::queue(const InputEvent& e) {
         case Kind::touch_cancel: touch_cancel(e.touch_id); break;
         case Kind::text: type_text(e.text); break;
         case Kind::backspace: backspace(); break;
-        case Kind::focus_out: focus_out(); break;
-        case Kind::focus_in: focus_in(); break;
+        case Kind::focus_out:
+            focus_out();
+            break;
+        case Kind::focus_in:
+            focus_in();
+            break;
     }
 }
 

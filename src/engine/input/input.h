@@ -27,7 +27,8 @@ struct Touch {
 /// One event as a front end queues it: what recorders write and input scripts replay.
 struct InputEvent {
     enum class Kind {
-        press, release, axis, touch_down, touch_move, touch_up, touch_cancel, text, backspace, focus_out, focus_in
+        press, release, axis, touch_down, touch_move, touch_up, touch_cancel, text, backspace,
+        focus_out, focus_in,
     };
     Kind kind = Kind::press;
     std::string name;  ///< button or axis name
@@ -68,7 +69,7 @@ public:
     /// The application has the focus (true until a focus-out).
     bool has_focus() const { return has_focus_; }
 
-    // ---- capture: what covers the screen reads through it ----------------------------------------------------
+    // ---- capture: what covers the screen reads through it --------------------------------------------------
     /// While captured, every reader above sees no input; the capture lasts until it is set false again.
     void set_captured(bool captured) { captured_ = captured; }
     bool captured() const { return captured_; }

@@ -29,7 +29,8 @@ bool interactive(const UiElement& e) {
 constexpr float kSliderSteps = 20;  ///< keyboard steps across a slider's range
 
 bool focusable(const UiElement& e) {
-    if (const auto* button = dynamic_cast<const Button*>(&e)) return button->interactable && button->navigable;
+    if (const auto* button = dynamic_cast<const Button*>(&e))
+        return button->interactable && button->navigable;
     return dynamic_cast<const Slider*>(&e) != nullptr;
 }
 
@@ -134,14 +135,18 @@ void UiSystem::navigate() {
     const float vertical = push(input.captured_axis("Vertical"), last_vertical_);
     std::vector<UiElement*> candidates = navigable();
     if (candidates.empty()) return;
-    auto listed = [&](const UiElement* e) { return std::find(candidates.begin(), candidates.end(), e) != candidates.end(); };
+    auto listed = [&](const UiElement* e) {
+        return std::find(candidates.begin(), candidates.end(), e) != candidates.end();
+    };
     UiElement* focus = navigation_focus();
     if (horizontal != 0 || vertical != 0) {
         if (!focus) {
             // The first push shows the focus: on the slider in use, where it was, or on the first element.
             navigating_ = true;
             Slider* slider = selected_slider();
-            nav_focus_ = slider && listed(slider) ? slider : listed(nav_focus_.get()) ? nav_focus_.get() : candidates.front();
+            nav_focus_ = slider && listed(slider)   ? slider
+                         : listed(nav_focus_.get()) ? nav_focus_.get()
+                                                    : candidates.front();
             return;
         }
         if (dynamic_cast<Slider*>(focus) && vertical == 0) return;  // left and right step the slider
@@ -152,7 +157,8 @@ void UiSystem::navigate() {
         return;
     }
     if (navigating_ && !focus) {
-        // The panel changed under the focus (a press opened another screen): the focus moves on to the new one.
+        // The panel changed under the focus (a press opened another screen): the focus moves on to the new
+        // one.
         focus = candidates.front();
         nav_focus_ = focus;
     }

@@ -1,16 +1,16 @@
 #pragma once
-// Pointer input for the UI: touches press buttons, drag sliders, focus input fields and push on-screen buttons.
-// Runs at step 1 of every frame, right after the input is sampled, in the headless runner too.
-// A touch that begins outside the focused input field takes the focus away; the slider pressed last follows the
+// Pointer input for the UI: touches press buttons, drag sliders, focus input fields and push on-screen
+// buttons. Runs at step 1 of every frame, right after the input is sampled, in the headless runner too. A
+// touch that begins outside the focused input field takes the focus away; the slider pressed last follows the
 // "Horizontal" axis one step per push (keyboard arrows), so every widget works without a pointer too.
 //
-// Keyboard and pad navigation: a push of the "Vertical" or "Horizontal" axis (arrows, the pad) shows a focus on
-// a button or slider of the topmost panel that has any, and moves it to the nearest one that way; "Submit"
+// Keyboard and pad navigation: a push of the "Vertical" or "Horizontal" axis (arrows, the pad) shows a focus
+// on a button or slider of the topmost panel that has any, and moves it to the nearest one that way; "Submit"
 // presses the focused button and is used up, so that the same key does nothing else. A touch hides the focus
 // again. Only the topmost panel is reachable: what a panel covers cannot be pressed by key either.
 //
-// A modal panel (an advertisement over the screen) takes all input: the world's input is captured, so the game
-// reads none, and only the modal panel's elements answer touches and keys.
+// A modal panel (an advertisement over the screen) takes all input: the world's input is captured, so the
+// game reads none, and only the modal panel's elements answer touches and keys.
 
 #include <string_view>
 #include <vector>

@@ -17,8 +17,9 @@ ASTRAL_DEFINE_COMPONENT(Image, ASTRAL_FIELD(color), ASTRAL_FIELD(shape), ASTRAL_
 ASTRAL_DEFINE_COMPONENT(Slider, ASTRAL_FIELD(min_value), ASTRAL_FIELD(max_value), ASTRAL_FIELD(track_color),
                         ASTRAL_FIELD(fill_color), ASTRAL_FIELD(on_value_changed),
                         ::astral::member(::astral::make_field<&Slider::value_>("value")));
-ASTRAL_DEFINE_COMPONENT(InputField, ASTRAL_FIELD(text), ASTRAL_FIELD(character_limit), ASTRAL_FIELD(placeholder),
-                        ASTRAL_FIELD(text_component), ASTRAL_FIELD(counter_component));
+ASTRAL_DEFINE_COMPONENT(InputField, ASTRAL_FIELD(text), ASTRAL_FIELD(character_limit),
+                        ASTRAL_FIELD(placeholder), ASTRAL_FIELD(text_component),
+                        ASTRAL_FIELD(counter_component));
 ASTRAL_DEFINE_COMPONENT(Button, ASTRAL_FIELD(interactable), ASTRAL_FIELD(navigable), ASTRAL_FIELD(on_click));
 ASTRAL_DEFINE_COMPONENT(OnScreenButton, ASTRAL_FIELD(button_name));
 
@@ -69,7 +70,9 @@ void InputField::set_text(std::string_view replacement) {
     type(replacement);
 }
 
-int InputField::length() const { return static_cast<int>(utf8_length(text)); }
+int InputField::length() const {
+    return static_cast<int>(utf8_length(text));
+}
 
 void InputField::erase_last() {
     while (!text.empty()) {

@@ -62,7 +62,9 @@ TEST_F(FileSettingsStoreTest, ADamagedFileGivesTheDefaultsAndOneWarning) {
     const Case cases[] = {
         {"a line without =", "audio.music_volume = 0.5\nnonsense\n"},
         {"a key with blanks", "audio music = 0.5\n"},
-        {"binary garbage", std::string("\x7f" "ELF\x01\x02\x00\x00", 8)},
+        {"binary garbage", std::string("\x7f"
+                                       "ELF\x01\x02\x00\x00",
+                                       8)},
         {"far too large", std::string(100 * 1024, '#')},
     };
     for (const Case& c : cases) {

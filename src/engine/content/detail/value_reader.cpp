@@ -108,16 +108,21 @@ void ValueReader::read_component_fields(const TypeInfo& type, Component& compone
         const size_t errors_before = reader_.error_count();
         read(*field->type(), field->at(owner), entry.value, what);
         const ValueRange* range = world_.types().range(type, entry.key);
-        if (range && reader_.error_count() == errors_before) check_range(*field->type(), field->at(owner), *range, entry.value, what);
+        if (range && reader_.error_count() == errors_before)
+            check_range(*field->type(), field->at(owner), *range, entry.value, what);
     }
 }
 
-void ValueReader::check_range(const ValueType& type, const void* value, const ValueRange& range, const Located& at,
-                              const std::string& what) {
+void ValueReader::check_range(const ValueType& type, const void* value, const ValueRange& range,
+                              const Located& at, const std::string& what) {
     std::vector<float> numbers;
     switch (type.kind) {
-        case ValueKind::integer: numbers = {static_cast<float>(*static_cast<const int*>(value))}; break;
-        case ValueKind::real: numbers = {*static_cast<const float*>(value)}; break;
+        case ValueKind::integer:
+            numbers = {static_cast<float>(*static_cast<const int*>(value))};
+            break;
+        case ValueKind::real:
+            numbers = {*static_cast<const float*>(value)};
+            break;
         case ValueKind::vec2: {
             const Vec2& v = *static_cast<const Vec2*>(value);
             numbers = {v.x, v.y};
@@ -133,13 +138,15 @@ void ValueReader::check_range(const ValueType& type, const void* value, const Va
             numbers = {l.min, l.max};
             break;
         }
-        default: return;
+        default:
+            return;
     }
     for (float n : numbers) {
         if (n >= range.min && n <= range.max) continue;
         reader_.error(at.mark, what + " is " + format_float(n) + ", which no game can mean: it is " +
-                                   std::string(range.what) + ", from " + format_float(static_cast<float>(range.min)) +
-                                   " to " + format_float(static_cast<float>(range.max)));
+                                   std::string(range.what) + ", from " +
+                                   format_float(static_cast<float>(range.min)) + " to " +
+                                   format_float(static_cast<float>(range.max)));
         return;
     }
 }
