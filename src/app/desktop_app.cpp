@@ -337,7 +337,7 @@ int DesktopApp::run() {
         if (!running_) break;
         sync_window_from_screen();
         sync_text_entry();
-        drawer_->set_hover(mapper_.hover());
+        if (!screenshot) drawer_->set_hover(mapper_.hover());  // a shot shows no stray pointer's highlight
         double world_ms = seconds_since(frame_start) * 1000;
         Clock::time_point draw_start = Clock::now();
         drawer_->draw(world_);

@@ -44,7 +44,9 @@ void connect_services(World& world, const Options& options) {
 /// unless asked. Values given with --set win for this run.
 void install_settings_store(World& world, const Options& options) {
     std::string path = options.settings_file;
-    if (path.empty() && !runs_headless(options)) {
+    // Screenshots and the drawing benchmark show the game as it starts, whatever a player kept.
+    const bool kept_by_player = !runs_headless(options) && options.screenshot_file.empty() && !options.bench_draw;
+    if (path.empty() && kept_by_player) {
         if (char* folder = SDL_GetPrefPath("", "astral-vanguard")) {
             path = std::string(folder) + "options.txt";
             SDL_free(folder);

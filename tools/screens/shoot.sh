@@ -21,6 +21,7 @@ for script in "${scripts[@]}"; do
   [ -n "$frames" ] || { echo "$script: the first line must be '# frames N'" >&2; exit 1; }
   read -r -a own <<< "$(sed -n '2s/^# options //p' "$script")"
   server=""
+  db=""
   if [[ " ${own[*]-} " == *" http://127.0.0.1:18777 "* ]]; then
     db="$(mktemp -u "${TMPDIR:-/tmp}/screens-scores.XXXXXX.db")"
     "$root/build/release/astral-scores" --port 18777 --db "$db" >/dev/null 2>&1 &
@@ -36,6 +37,6 @@ while True: held.append(s.accept())' &
   fi
   ALSOFT_DRIVERS=null SDL_RENDER_DRIVER=software xvfb-run -a -s '-screen 0 1200x2500x24' \
     "$astral" --input "$script" --frames "$frames" --screenshot "$out/$name.png" --log-level warning ${own[@]+"${own[@]}"} "$@"
-  if [ -n "$server" ]; then kill "$server"; wait "$server" 2>/dev/null || true; rm -f "$db"; fi
+  if [ -n "$server" ]; then kill "$server"; wait "$server" 2>/dev/null || true; rm -f ${db:+"$db"}; fi
   echo "$out/$name.png"
 done

@@ -23,6 +23,7 @@ void FileSettingsStore::load(Log& log) {
     auto refuse = [&](const std::string& why) {
         log.warning("The options file '" + path_ + "' " + why + "; using the default options.");
     };
+    if (!std::filesystem::is_regular_file(path_, error)) return refuse("is not a file");
     std::uintmax_t size = std::filesystem::file_size(path_, error);
     if (error || size > kLargestSettingsFile) return refuse(error ? "cannot be read" : "is too large");
     std::ifstream file(path_, std::ios::binary);
@@ -40,6 +41,11 @@ bool FileSettingsStore::write(Log& log) {
     std::filesystem::path temporary = target;
     temporary += ".new";
     std::error_code error;
+    if (std::filesystem::exists(target, error) && !std::filesystem::is_regular_file(target, error)) {
+        // Replacing it would replace a device or a folder (--settings-file /dev/null): it is left alone.
+        log.error("The options file '" + path_ + "' is not a file; the options are not kept.");
+        return false;
+    }
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

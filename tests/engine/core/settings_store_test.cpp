@@ -80,6 +80,17 @@ TEST_F(FileSettingsStoreTest, ADamagedFileGivesTheDefaultsAndOneWarning) {
     }
 }
 
+TEST_F(FileSettingsStoreTest, WhatIsNotAFileIsNeitherReadNorReplaced) {
+    std::filesystem::create_directories(path);  // a folder where the file should be
+    FileSettingsStore store(path);
+    store.load(log);
+    EXPECT_EQ(log.count(LogLevel::warning), 1u);
+    store.set("player.name", "Ann");
+    EXPECT_FALSE(store.save_if_changed(log));
+    EXPECT_TRUE(std::filesystem::is_directory(path)) << "left as it was";
+    std::filesystem::remove(path);
+}
+
 TEST_F(FileSettingsStoreTest, AHandEditedValueThatIsNoNumberGivesTheDefault) {
     write_file("# kept by hand\naudio.music_volume = loud\n");
     FileSettingsStore store(path);
