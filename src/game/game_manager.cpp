@@ -5,10 +5,10 @@
 #include "game/wave.h"
 
 #include "ads/ad_displayer.h"
-#include "combat/powerup.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "online/heroku_database.h"
+#include "player/powerup.h"
 #include "presentation/audio_manager.h"
 #include "presentation/background_scroller.h"
 #include "presentation/camera_shaker.h"
@@ -51,6 +51,12 @@ void set_shown(const Ref<GameObject>& panel, bool shown) {
 bool isShown(const Ref<GameObject>& panel) {
     const GameObject* object = panel.get();
     return object && object->active_in_hierarchy();
+}
+
+GameManager* find_game_manager(World& world) { return dynamic_cast<GameManager*>(find_game_services(world)); }
+
+GameManager* require_game_manager(World& world) {
+    return dynamic_cast<GameManager*>(require_game_services(world));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "bosses/boss.h"
 #include "content_flow_fixture.h"
+#include "ads/house_ads.h"
 #include "engine/ads/house_ad_panel.h"
 #include "game/wave.h"
 #include "player/bolt_weapon.h"
