@@ -181,11 +181,12 @@ int DesktopApp::open() {
     // Drawn in the display's own pixels where the system scales windows (ALLOW_HIGHDPI below; on Windows the
     // process says it knows each monitor's scale), so texts and edges stay sharp.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || draws_nowhere(SDL_GetCurrentVideoDriver())) {
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!started || draws_nowhere(SDL_GetCurrentVideoDriver())) {
         std::fprintf(stderr,
                      "astral: there is no display to open a window on (%s).\n"
                      "Start it from a desktop session, or run it without a window: astral --headless\n",
-                     SDL_GetError()[0] ? SDL_GetError() : "no X11 or Wayland display found");
+                     started ? "no X11 or Wayland display found" : SDL_GetError());
         return kNoDisplayStatus;
     }
     if (TTF_Init() != 0) {

@@ -316,15 +316,17 @@ TEST(GameSessionTest, APadAndTheWindowsFocusAreRecordedAndReplayToTheSameSummary
 }
 
 TEST(GameSessionTest, AScriptWithAByteOrderMarkReadsLikeOneWithout) {
-    Options options;
-    options.seed = 7;
-    options.seconds = 3;
-    options.input_file = temp_path("plain.txt");
-    write_file(options.input_file, kScript);
-    Summary plain = run_headless(options);
-    options.input_file = temp_path("bom.txt");
-    write_file(options.input_file, std::string("\xEF\xBB\xBF") + kScript);
-    EXPECT_EQ(run_headless(options), plain);
+    const std::string script = "0.1 tap Fire1\n0.2 axis Horizontal 1\n0.5 tap Fire1\n";
+    std::string summaries[2];
+    for (int bom = 0; bom < 2; ++bom) {
+        Options options;
+        options.seconds = 1;
+        options.input_file = temp_path("bom" + std::to_string(bom) + ".txt");
+        write_file(options.input_file, (bom ? "\xEF\xBB\xBF" : "") + script);
+        summaries[bom] = format_summary(run_headless(options));
+    }
+    EXPECT_EQ(summaries[1], summaries[0]);
+    EXPECT_NE(summaries[1].find("objects.Shot: 2"), std::string::npos) << "its first line plays too";
 }
 
 TEST(GameSessionTest, SecondsBoundARunThatAScriptHoldsStill) {
