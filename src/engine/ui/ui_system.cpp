@@ -5,6 +5,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/widgets.h"
 
 namespace astral {
@@ -89,8 +90,12 @@ UiElement* UiSystem::navigation_focus() const {
 
 std::vector<UiElement*> UiSystem::navigable() const {
     // The topmost panel with anything to press: the child of a canvas (a root) that holds the last focusable
-    // element drawn; a modal canvas is one panel as a whole.
-    std::vector<UiElement*> all = elements_in_draw_order();
+    // element drawn; a modal canvas is one panel as a whole. Only canvases are walked, not the whole scene:
+    // this runs every frame while the keys are in use.
+    std::vector<UiElement*> all;
+    for (GameObject* root : world_.roots()) {
+        if (root->get_component<Canvas>()) collect(*root, all);
+    }
     const GameObject* modal_root = modal();
     const GameObject* panel = nullptr;
     for (auto it = all.rbegin(); it != all.rend() && !panel; ++it) {
@@ -133,6 +138,7 @@ void UiSystem::navigate() {
     Input& input = world_.input();
     const float horizontal = push(input.captured_axis("Horizontal"), last_horizontal_);
     const float vertical = push(input.captured_axis("Vertical"), last_vertical_);
+    if (!navigating_ && horizontal == 0 && vertical == 0) return;  // touch play: nothing to look at
     std::vector<UiElement*> candidates = navigable();
     if (candidates.empty()) return;
     auto listed = [&](const UiElement* e) {
