@@ -72,7 +72,7 @@ std::vector<UiElement*> UiSystem::raycast_all(Vec2 screen) const {
 }
 
 GameObject* UiSystem::modal() const {
-    GameObject* root = modal_.get();
+    GameObject* root = modal_.alive() ? modal_.get() : nullptr;  // one on its way out holds nothing
     return root && root->active_in_hierarchy() ? root : nullptr;
 }
 
@@ -90,8 +90,8 @@ UiElement* UiSystem::navigation_focus() const {
 
 std::vector<UiElement*> UiSystem::navigable() const {
     // The topmost panel with anything to press: the child of a canvas (a root) that holds the last focusable
-    // element drawn; a modal canvas is one panel as a whole. Only canvases are walked, not the whole scene:
-    // this runs every frame while the keys are in use.
+    // element drawn; buttons lying loose on a canvas form one panel, and so does a modal canvas as a whole.
+    // Only canvases are walked, not the whole scene: this runs every frame while the keys are in use.
     std::vector<UiElement*> all;
     for (GameObject* root : world_.roots()) {
         if (root->get_component<Canvas>()) collect(*root, all);
@@ -103,11 +103,15 @@ std::vector<UiElement*> UiSystem::navigable() const {
         panel = modal_root ? modal_root : &(*it)->object();
         while (panel->transform().parent() && panel->transform().parent()->parent())
             panel = &panel->transform().parent()->object();
+        if (panel == &(*it)->object() && panel->transform().parent()) panel = &panel->transform().parent()->object();
     }
     std::vector<UiElement*> reachable;
     if (!panel) return reachable;
+    const bool loose = !modal_root && !panel->transform().parent();  // a canvas: its loose elements only
     for (UiElement* e : all) {
-        if (focusable(*e) && within(e->object(), *panel)) reachable.push_back(e);
+        const Transform* parent = e->object().transform().parent();
+        bool in_panel = loose ? parent == &panel->transform() || &e->object() == panel : within(e->object(), *panel);
+        if (focusable(*e) && in_panel) reachable.push_back(e);
     }
     return reachable;
 }
