@@ -93,10 +93,22 @@ void UiDrawer::draw(World& world, const PixelRect& clip, float screen_height) {
 }
 
 void UiDrawer::draw_focus_ring(const UiElement& element) {
-    PixelRect r = inset(element.screen_rect(), -kFocusRingWidth * scale_of(element));
-    float radius = std::min(std::min(r.width, r.height) * kRoundedCorner, kMaxCorner * scale_of(element));
+    const float width = kFocusRingWidth * scale_of(element);
     batch_.use(nullptr, Blend::alpha);
-    fill_rounded_rect(batch_, r, radius, to_sdl(kFocusColor));
+    SDL_Color color = to_sdl(kFocusColor);
+    if (dynamic_cast<const Slider*>(&element)) {
+        // A slider's track is thin: an outline around it, with room for the knob.
+        PixelRect r = inset(element.screen_rect(), -3 * width);
+        fill_rounded_rect(batch_, {r.x, r.y, r.width, width}, 0, color);
+        fill_rounded_rect(batch_, {r.x, r.y + r.height - width, r.width, width}, 0, color);
+        fill_rounded_rect(batch_, {r.x, r.y, width, r.height}, 0, color);
+        fill_rounded_rect(batch_, {r.x + r.width - width, r.y, width, r.height}, 0, color);
+        return;
+    }
+    // Behind a button's face: a border of the focus colour around it.
+    PixelRect r = inset(element.screen_rect(), -width);
+    float radius = std::min(std::min(r.width, r.height) * kRoundedCorner, kMaxCorner * scale_of(element));
+    fill_rounded_rect(batch_, r, radius, color);
 }
 
 void UiDrawer::draw_image(World& world, const Image& image) {
