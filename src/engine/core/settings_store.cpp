@@ -1,7 +1,6 @@
 #include "engine/core/settings_store.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/text_format.h"
