@@ -5,7 +5,6 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/widgets.h"
 
 namespace astral {
@@ -55,13 +54,20 @@ Vec2 centre(const UiElement& e) {
 }  // namespace
 
 std::vector<UiElement*> UiSystem::elements_in_draw_order() const {
-    std::vector<UiElement*> all;
-    for (GameObject* root : world_.roots()) collect(*root, all);
-    return all;
+    return cached_elements();
+}
+
+const std::vector<UiElement*>& UiSystem::cached_elements() const {
+    if (elements_kept_ && elements_version_ == world_.reparent_version()) return elements_;
+    elements_.clear();
+    for (GameObject* root : world_.roots()) collect(*root, elements_);
+    elements_version_ = world_.reparent_version();
+    elements_kept_ = true;
+    return elements_;
 }
 
 std::vector<UiElement*> UiSystem::raycast_all(Vec2 screen) const {
-    std::vector<UiElement*> all = elements_in_draw_order();
+    const std::vector<UiElement*>& all = cached_elements();
     std::vector<UiElement*> hits;
     const GameObject* modal_root = modal();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
@@ -91,11 +97,7 @@ UiElement* UiSystem::navigation_focus() const {
 std::vector<UiElement*> UiSystem::navigable() const {
     // The topmost panel with anything to press: the child of a canvas (a root) that holds the last focusable
     // element drawn; buttons lying loose on a canvas form one panel, and so does a modal canvas as a whole.
-    // Only canvases are walked, not the whole scene: this runs every frame while the keys are in use.
-    std::vector<UiElement*> all;
-    for (GameObject* root : world_.roots()) {
-        if (root->get_component<Canvas>()) collect(*root, all);
-    }
+    const std::vector<UiElement*>& all = cached_elements();
     const GameObject* modal_root = modal();
     const GameObject* panel = nullptr;
     for (auto it = all.rbegin(); it != all.rend() && !panel; ++it) {

@@ -12,6 +12,7 @@
 // A modal panel (an advertisement over the screen) takes all input: the world's input is captured, so the
 // game reads none, and only the modal panel's elements answer touches and keys.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     std::vector<UiElement*> raycast_all(Vec2 screen) const;
     /// Every active, enabled element in draw order: depth first, later siblings on top.
     std::vector<UiElement*> elements_in_draw_order() const;
+    /// Called by elements as they come into play or leave it: the kept element list is collected again.
+    void elements_changed() { elements_kept_ = false; }
     /// The slider that keyboard steps move (the one pressed last), or nullptr.
     Slider* selected_slider() const;
     /// An on-screen button of that name went down this frame.
@@ -49,6 +52,10 @@ public:
     void process_input();
 
 private:
+    /// The elements in draw order, collected again only after an element came or went or an object was
+    /// re-parented.
+    const std::vector<UiElement*>& cached_elements() const;
+
     struct Press {
         int touch_id;
         Ref<UiElement> element;
@@ -72,6 +79,9 @@ private:
     Ref<UiElement> nav_focus_;
     bool navigating_ = false;  ///< keys or the pad moved last (not a touch): the focus is shown
     Ref<GameObject> modal_;
+    mutable std::vector<UiElement*> elements_;
+    mutable uint64_t elements_version_ = 0;
+    mutable bool elements_kept_ = false;
 };
 
 }  // namespace astral
