@@ -104,17 +104,26 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-Summary run_headless(const Options& options) {
-    World world(WorldSettings{.seed = options.seed});
-    build_probe_scene(world);
-    std::string error;
-    std::unique_ptr<GameSession> session = GameSession::open(world, options, error);
-    EXPECT_TRUE(session) << error;
-    if (!session) return {};
-    while (session->run_frame(true)) {
+/// The probe scene in a world seeded from the options, with a session opened on it.
+struct ProbeSession {
+    World world;
+    std::unique_ptr<GameSession> session;
+
+    explicit ProbeSession(const Options& options) : world(WorldSettings{.seed = options.seed}) {
+        build_probe_scene(world);
+        std::string error;
+        session = GameSession::open(world, options, error);
+        EXPECT_TRUE(session) << error;
     }
-    session->close();
-    return make_summary(world, 0);
+};
+
+Summary run_headless(const Options& options) {
+    ProbeSession run(options);
+    if (!run.session) return {};
+    while (run.session->run_frame(true)) {
+    }
+    run.session->close();
+    return make_summary(run.world, 0);
 }
 
 const char* kScript = R"(# steer, fire, pause with the button and from the keyboard, type a name
@@ -196,21 +205,17 @@ SDL_Event text_event(const char* text) {
 /// the summary of what was played.
 Summary play_recorded(const Options& options, std::map<int, std::vector<SDL_Event>> events, int frames,
                       int resize_at = -1) {
-    World world(WorldSettings{.seed = options.seed});
-    build_probe_scene(world);
-    std::string error;
-    std::unique_ptr<GameSession> session = GameSession::open(world, options, error);
-    EXPECT_TRUE(session) << error;
-    if (!session) return {};
-    SdlInputMapper mapper(world.input());
+    ProbeSession run(options);
+    if (!run.session) return {};
+    SdlInputMapper mapper(run.world.input());
     for (int frame = 0; frame < frames; ++frame) {
-        if (frame == resize_at) world.render().screen().width = 600;  // the window was resized
+        if (frame == resize_at) run.world.render().screen().width = 600;  // the window was resized
         for (const SDL_Event& e : events[frame]) mapper.handle(e);
-        mapper.set_text_entry(world.ui().focused_field() != nullptr);
-        EXPECT_TRUE(session->run_frame(false));
+        mapper.set_text_entry(run.world.ui().focused_field() != nullptr);
+        EXPECT_TRUE(run.session->run_frame(false));
     }
-    session->close();
-    return make_summary(world, 0);
+    run.session->close();
+    return make_summary(run.world, 0);
 }
 
 TEST(GameSessionTest, ARecordedSessionReplaysHeadlessToTheSameSummary) {
