@@ -39,8 +39,9 @@ public:
     Routine SubmitPlayerData(PlayerData data, std::function<void(int)> callback);
     /// Calls back false at once and true when the request has ended, with or without success.
     Routine SubmitHighscoreName(std::string name, std::function<void(bool)> callback);
-    /// Appends the table's rows to `data`, or one placeholder row on failure.
-    Routine GetHighscoreData(ScoreList data);
+    /// Appends the table's rows to `data`, or one placeholder row on failure; then calls `done` (if set) with
+    /// whether the table arrived, so that a screen can say "offline" or "no scores yet".
+    Routine GetHighscoreData(ScoreList data, std::function<void(bool arrived)> done = nullptr);
 
     /// Calls back the recording of the table's row `rank` (from 1), or nothing when it cannot be had.
     Routine GetReplay(int rank, std::function<void(std::optional<Replay>)> callback);

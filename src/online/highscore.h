@@ -23,6 +23,7 @@ public:
 
     /// Writes the row's name (empty when it has none) and its score in plain decimal into the labels.
     void show(const NameScoreData& row);
+    void clear();
 };
 
 /// A highscore screen: fills its rows from a fetched list once it has entries. A tap on a row of the table
@@ -31,19 +32,27 @@ class Highscore : public Component {
     ASTRAL_COMPONENT(Highscore, Component)
 public:
     std::vector<Ref<ScoreEntry>> ScoreEntries;
+    Ref<Text> StatusText;  ///< says what the rows cannot: loading, offline, no scores yet (optional)
     /// Called with the rank (from 1) and the name of a row the player tapped; none: rows are not watchable.
     std::function<void(int rank, const std::string& name)> onWatch;
 
     /// Waits, a frame at a time, until `scoreData` has entries, then writes them into the rows from the top;
-    /// rows beyond the entries keep their text.
+    /// rows beyond the entries keep their text. A failed fetch (see fetchEnded) leaves the rows as they are.
     Routine UpdateScores(ScoreList scoreData);
     void update() override;
+    /// The screen opened and its fetch began: the status says the table is on its way.
+    void fetchStarted();
+    /// The fetch ended: with no table ("offline") or an empty one ("no scores yet") the rows are cleared and
+    /// the status says so; otherwise the status goes. Without a StatusText nothing changes.
+    void fetchEnded(bool arrived, size_t rows);
 
 private:
+    void setStatus(const std::string& text);
     /// The row under a screen point that shows a row of the service's table (not a failed fetch's
     /// placeholder).
     std::optional<size_t> tableRowAt(Vec2 point) const;
 
+    bool _fetchFailed = false;
     std::vector<std::optional<std::string>> _shownNames;  ///< per row filled by the last UpdateScores
 };
 
