@@ -35,6 +35,8 @@ protected:
 
     TempFolder folder;
     std::atomic<std::int64_t> now_ms{START_MS};
+    /// The service's ids in these tests: 1, 2, 3, ... across restarts, so that tests can name games.
+    std::atomic<std::int64_t> next_game_id{1};
 
     void SetUp() override;
     void TearDown() override { stop(); }
@@ -63,10 +65,13 @@ protected:
     std::string table();
     std::vector<std::string> log_lines();
 
-    std::string db_path() const { return (folder.path() / "scores.db").string(); }
+    /// This test's database: a SQLite file, or with ASTRAL_TEST_STORE=postgresql a fresh database on the
+    /// suite's PostgreSQL server.
+    std::string db_path() const;
     int port() const { return service_->port(); }
 
 private:
+    std::string postgres_uri_;
     std::unique_ptr<ScoreService> service_;
     std::thread serving_;
     std::mutex log_mutex_;

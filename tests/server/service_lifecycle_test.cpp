@@ -43,12 +43,12 @@ TEST_F(LifecycleTest, RefusesADatabaseItCannotUse) {
     std::string newer = (folder.path() / "newer.db").string();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 3", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     std::string garbage = (folder.path() / "garbage.db").string();
     std::ofstream(garbage) << std::string(4096, 'g');
     const Case cases[] = {
-        {"schema from a newer server", newer, "newer than this server's 1"},
+        {"schema from a newer server", newer, "newer than this server's 2"},
         {"not a database", garbage, "not a database"},
         {"folder missing", (folder.path() / "missing" / "scores.db").string(), "cannot open database"},
     };
