@@ -18,6 +18,7 @@ constexpr std::size_t READ_CHUNK = 4096;
 constexpr std::int64_t STOP_CHECK_MS = 100;
 /// What is read and dropped, at most, after a refused request so that its client sees the reply.
 constexpr std::size_t LINGER_BYTES = 256 * 1024;
+constexpr std::int64_t LINGER_PAUSE_MS = 50;
 
 std::int64_t steady_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -76,13 +77,14 @@ public:
     bool left_unread() const { return !broken_ && (refused_status_ != 0 || overrun_ || close_after_reply_); }
 
     /// Lets the peer read the reply before the connection closes: without this, closing with unread data
-    /// resets the connection and the reply may be lost. Reads and drops at most `max_bytes` for `time_ms`.
+    /// resets the connection and the reply may be lost. Reads and drops at most `max_bytes` for `time_ms`,
+    /// and stops as soon as the peer pauses.
     void linger(std::size_t max_bytes, std::int64_t time_ms) {
         ::shutdown(socket_, SHUT_WR);
         std::int64_t give_up = steady_ms() + time_ms;
         char sink[READ_CHUNK];
         for (std::size_t dropped = 0; dropped < max_bytes;) {
-            if (!wait_for(socket_, POLLIN, give_up - steady_ms())) return;
+            if (!wait_for(socket_, POLLIN, std::min(LINGER_PAUSE_MS, give_up - steady_ms()))) return;
             ssize_t got = ::recv(socket_, sink, sizeof sink, 0);
             if (got <= 0) return;
             dropped += static_cast<std::size_t>(got);

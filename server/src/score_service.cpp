@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <thread>
 #include <type_traits>
@@ -87,6 +88,17 @@ void refuse_method(httplib::Server& http, const char* path, bool post_only) {
     http.Delete(path, refuse);
     http.Patch(path, refuse);
     http.Options(path, refuse);
+}
+
+/// 413 for a declared body over the limit (refused before any of it is read), 400 for a length that is not
+/// a number, else 0.
+int body_length_refusal(const httplib::Request& request) {
+    if (!request.has_header("Content-Length")) return 0;
+    const std::string& text = request.get_header_value("Content-Length");
+    std::uint64_t length = 0;
+    auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (text.empty() || code == std::errc::invalid_argument || end != text.data() + text.size()) return 400;
+    return code == std::errc::result_out_of_range || length > MAX_BODY_BYTES ? 413 : 0;
 }
 
 /// The form fields of a request: its query and, for a form post, its body. Every field is kept, so that
@@ -235,8 +247,9 @@ void ScoreService::install_hooks() {
         // a POST that runs to the end of the connection, could grow without bound, so neither is accepted.
         bool unbounded = request.has_header("Transfer-Encoding") ||
                          (request.method == "POST" && !request.has_header("Content-Length"));
-        if (!unbounded) return httplib::Server::HandlerResponse::Unhandled;
-        reply(response, 411, error_text(411));
+        int refusal = unbounded ? 411 : body_length_refusal(request);
+        if (refusal == 0) return httplib::Server::HandlerResponse::Unhandled;
+        reply(response, refusal, error_text(refusal));
         response.set_header("Connection", "close");
         ConnectionGuard::close_after_reply();  // the body was not read
         return httplib::Server::HandlerResponse::Handled;

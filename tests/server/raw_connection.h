@@ -1,0 +1,71 @@
+#pragma once
+// A plain TCP connection to a loopback port for sending requests byte by byte, malformed or slow, as an
+// abusive client would, and reading what comes back.
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+namespace astral::scores::testing {
+
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+
+    /// Sends what the socket takes; false once the server has closed the connection.
+    bool send(const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    /// What the server sends until it closes the connection, `timeout` passes or (with `head_only`) the
+    /// head of a reply is in.
+    std::string receive(std::chrono::milliseconds timeout = std::chrono::seconds(5), bool head_only = false) {
+        std::string received;
+        auto give_up = std::chrono::steady_clock::now() + timeout;
+        char buffer[4096];
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                give_up - std::chrono::steady_clock::now());
+            pollfd entry{fd_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0) break;
+            ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+            if (head_only && received.find("\r\n\r\n") != std::string::npos) break;
+        }
+        return received;
+    }
+
+    /// The status of the first reply ("HTTP/1.1 431 ..." gives 431), 0 when none came.
+    int status(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        std::string reply = receive(timeout, true);
+        return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(reply.substr(9, 3)) : 0;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+}  // namespace astral::scores::testing
