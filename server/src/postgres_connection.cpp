@@ -57,6 +57,9 @@ PgConnection PgConnection::open(const std::string& uri, std::string& error) {
     }
     // Names and the rest are UTF-8 whatever the server's default.
     PQsetClientEncoding(connection.conn_.get(), "UTF8");
+    // Notices ("table already exists, skipping") are expected and would only clutter standard error.
+    PQsetNoticeProcessor(
+        connection.conn_.get(), [](void*, const char*) {}, nullptr);
     return connection;
 }
 
