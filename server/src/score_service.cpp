@@ -22,6 +22,7 @@ constexpr const char* TEXT = "text/plain; charset=utf-8";
 constexpr const char* SUBMIT_PLAYER_DATA = R"(/SubmitPlayerData\.php)";
 constexpr const char* SUBMIT_HIGHSCORE = R"(/SubmitHighscore\.php)";
 constexpr const char* GET_HIGHSCORE = R"(/GetHighscore\.php)";
+constexpr const char* HEALTH = "/health";
 
 // A request is handled on one pool thread from its first byte to its log line.
 thread_local std::chrono::steady_clock::time_point request_started;
@@ -233,6 +234,8 @@ void ScoreService::install_routes() {
     refuse_method(*http_, SUBMIT_PLAYER_DATA, true);
     refuse_method(*http_, SUBMIT_HIGHSCORE, true);
     refuse_method(*http_, GET_HIGHSCORE, false);
+    http_->Get(HEALTH, [this](const httplib::Request&, httplib::Response& response) { health(response); });
+    refuse_method(*http_, HEALTH, false);
     if (files_) {
         http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             if (!files_->serve(request, response)) reply(response, 404, error_text(404));
@@ -290,6 +293,13 @@ void ScoreService::stop() {
     while (serving_ && !http_->is_running()) std::this_thread::yield();
     guard_.stop();
     http_->stop();
+}
+
+void ScoreService::health(httplib::Response& response) {
+    std::string error;
+    if (store_->table(error)) return reply(response, 200, "ok\n");
+    config_.log("health check: the store does not answer: " + error);
+    reply(response, 503, "the store does not answer");
 }
 
 bool ScoreService::admitted(const AttemptLimit& limit, const httplib::Request& request,

@@ -4,6 +4,7 @@
 //                               -> the row id when the game made the table, else -1
 //   POST /SubmitHighscore.php   id, name -> names a game that made the table, within NAME_WINDOW_MS
 //   GET  /GetHighscore.php      -> name and score lines, best first
+//   GET  /health                -> "ok" while the store answers (for load balancers and monitors)
 // With a web root it also serves the game's web page and its files at "/". Bodies over MAX_BODY_BYTES
 // are refused, connections are bounded (see ConnectionGuard), game reports and name attempts are limited
 // per client address, every request is logged without its body.
@@ -87,6 +88,8 @@ private:
     void submit_player_data(const httplib::Request& request, httplib::Response& response);
     void submit_highscore(const httplib::Request& request, httplib::Response& response);
     void get_highscore(httplib::Response& response);
+    /// 200 while the store answers, for a load balancer's or a monitor's checks.
+    void health(httplib::Response& response);
     /// Refuses the request with 429 when `client_address` is over `limit`; false then.
     bool admitted(const AttemptLimit& limit, const httplib::Request& request, httplib::Response& response,
                   const char* refusal);

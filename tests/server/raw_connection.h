@@ -1,8 +1,9 @@
 #pragma once
-// A plain TCP connection to a loopback port for sending requests byte by byte, malformed or slow, as an
-// abusive client would, and reading what comes back.
+// A TCP connection to a loopback port, plain or TLS (not verified: loopback only), for sending requests byte
+// by byte, malformed or slow, as an abusive client would, and reading what comes back.
 
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,16 +13,42 @@
 
 namespace astral::scores::testing {
 
+/// A port on 127.0.0.1 that was free a moment ago.
+inline int free_loopback_port() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
 class RawConnection {
 public:
-    explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    enum class Transport { plain, tls };
+
+    explicit RawConnection(int port, Transport transport = Transport::plain)
+        : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (connected_ && transport == Transport::tls) {
+            context_ = SSL_CTX_new(TLS_client_method());
+            tls_ = SSL_new(context_);
+            SSL_set_fd(tls_, fd_);
+            connected_ = SSL_connect(tls_) == 1;
+        }
     }
-    ~RawConnection() { close(fd_); }
+    ~RawConnection() {
+        if (tls_) SSL_free(tls_);
+        if (context_) SSL_CTX_free(context_);
+        close(fd_);
+    }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
@@ -31,7 +58,8 @@ public:
     bool send(const std::string& bytes) {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
-            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            ssize_t n = tls_ ? SSL_write(tls_, bytes.data() + sent, static_cast<int>(bytes.size() - sent))
+                             : ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) return false;
             sent += static_cast<std::size_t>(n);
         }
@@ -48,8 +76,10 @@ public:
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 give_up - std::chrono::steady_clock::now());
             pollfd entry{fd_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0) break;
-            ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            bool pending = tls_ && SSL_pending(tls_) > 0;
+            if (!pending && (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0))
+                break;
+            ssize_t n = tls_ ? SSL_read(tls_, buffer, sizeof buffer) : recv(fd_, buffer, sizeof buffer, 0);
             if (n <= 0) break;
             received.append(buffer, static_cast<std::size_t>(n));
             if (head_only && received.find("\r\n\r\n") != std::string::npos) break;
@@ -66,6 +96,8 @@ public:
 private:
     int fd_;
     bool connected_ = false;
+    SSL_CTX* context_ = nullptr;
+    SSL* tls_ = nullptr;
 };
 
 }  // namespace astral::scores::testing
