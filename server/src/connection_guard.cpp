@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 
@@ -14,6 +15,7 @@ namespace astral::scores {
 namespace {
 
 constexpr std::size_t READ_CHUNK = 4096;
+constexpr ssize_t TIMED_OUT = -2;
 /// How often a connection waiting for its next request looks whether the service is stopping.
 constexpr std::int64_t STOP_CHECK_MS = 100;
 /// What is read and dropped, at most, after a refused request so that its client sees the reply.
@@ -62,8 +64,8 @@ public:
             if (stop) return false;
             std::int64_t left = give_up - steady_ms();
             if (left <= 0) return false;
-            bool readable = tls_pending() || wait_for(socket_, POLLIN, std::min(left, STOP_CHECK_MS));
-            if (readable && fill() <= 0) return false;
+            ssize_t got = fill(std::min(left, STOP_CHECK_MS));
+            if (got == 0 || got == -1) return false;
         }
         deadline_ms_ = steady_ms() + request_timeout_ms;
         in_head_ = true;
@@ -98,8 +100,8 @@ public:
     ssize_t read(char* ptr, size_t size) override {
         if (refused_status_ || broken_ || overrun_) return -1;
         if (buffered() == 0) {
-            if (!tls_pending() && !wait_for(socket_, POLLIN, time_left())) return refuse(408);
-            ssize_t got = fill();
+            ssize_t got = fill(time_left());
+            if (got == TIMED_OUT) return refuse(408);
             if (got <= 0) return got;
         }
         std::size_t n = std::min(size, buffered());
@@ -133,12 +135,25 @@ private:
     bool tls_pending() const { return tls_ && SSL_pending(tls_) > 0; }
     std::int64_t time_left() const { return deadline_ms_ - steady_ms(); }
 
-    /// Reads what the socket has into the buffer; 0 when the peer closed, -1 on an error.
-    ssize_t fill() {
+    /// Reads what arrives within `timeout_ms` into the buffer: the count, 0 when the peer closed, -1 on an
+    /// error, TIMED_OUT when nothing came.
+    ssize_t fill(std::int64_t timeout_ms) {
         if (start_ == end_) start_ = end_ = 0;
         if (buffer_.size() - end_ < READ_CHUNK) buffer_.resize(end_ + READ_CHUNK);
-        ssize_t got = tls_ ? SSL_read(tls_, buffer_.data() + end_, static_cast<int>(READ_CHUNK))
-                           : ::recv(socket_, buffer_.data() + end_, READ_CHUNK, 0);
+        char* into = buffer_.data() + end_;
+        ssize_t got = -1;
+        if (tls_) {
+            if (!tls_pending() && !wait_for(socket_, POLLIN, timeout_ms)) return TIMED_OUT;
+            got = SSL_read(tls_, into, static_cast<int>(READ_CHUNK));
+        } else {
+            // Most requests are already there: try first, and wait only when nothing is.
+            got = ::recv(socket_, into, READ_CHUNK, MSG_DONTWAIT);
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!wait_for(socket_, POLLIN, timeout_ms)) return TIMED_OUT;
+                got = ::recv(socket_, into, READ_CHUNK, MSG_DONTWAIT);
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return TIMED_OUT;
+            }
+        }
         if (got <= 0) {
             broken_ = true;
             return got < 0 ? -1 : 0;

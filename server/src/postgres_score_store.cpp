@@ -10,7 +10,9 @@ constexpr std::uint64_t PURGE_EVERY_ADMISSIONS = 1024;
 
 // Keys of the advisory locks this service takes (arbitrary, fixed numbers).
 constexpr const char* LOCK_MIGRATIONS = "SELECT pg_advisory_xact_lock(7263010)";
-constexpr const char* LOCK_RANKING = "BEGIN; SELECT pg_advisory_xact_lock(7263011)";
+constexpr const char* LOCK_RANKING = "SELECT pg_advisory_xact_lock(7263011)";
+// A lost attempt count costs nothing worth an fsync.
+constexpr const char* BEGIN_UNSYNCED = "BEGIN; SET LOCAL synchronous_commit = off";
 
 // Each entry brings the schema from version i to i + 1. Entries are only ever appended.
 constexpr std::array<std::string_view, 1> MIGRATIONS = {
@@ -112,32 +114,47 @@ std::optional<StoredGame> PostgresScoreStore::add_game(const GameReport& report,
                                                        std::string& error) {
     PgConnectionPool::Lease db = pool_.acquire(error);
     if (!db) return std::nullopt;
-    return in_transaction(*db, LOCK_RANKING, error,
-                          [&] { return insert_ranked(*db, report, now_ms, error); });
+    return in_transaction(*db, "BEGIN", error, [&] { return insert_ranked(*db, report, now_ms, error); });
 }
 
-std::optional<StoredGame> PostgresScoreStore::insert_ranked(PgConnection& db, const GameReport& report,
-                                                            std::int64_t now_ms, std::string& error) {
+std::optional<bool> PostgresScoreStore::makes_table(PgConnection& db, std::int32_t score,
+                                                    std::string& error) {
     PgResult count =
         db.query("SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= $1 LIMIT $2) AS better",
-                 {number(report.score), number(table_size_)});
+                 {number(score), number(table_size_)});
     if (!count.ok()) {
         error = count.error();
         return std::nullopt;
     }
-    bool made_table = count.integer(0, 0) < table_size_;
+    return count.integer(0, 0) < table_size_;
+}
+
+std::optional<StoredGame> PostgresScoreStore::insert_ranked(PgConnection& db, const GameReport& report,
+                                                            std::int64_t now_ms, std::string& error) {
+    // Games are never removed, so a game that misses the table misses it for good and needs no lock; one
+    // that may make it is counted again under the ranking lock, which the place is then taken under.
+    std::optional<bool> made_table = makes_table(db, report.score, error);
+    if (made_table && *made_table) {
+        PgResult locked = db.execute(LOCK_RANKING);
+        if (!locked.ok()) {
+            error = locked.error();
+            return std::nullopt;
+        }
+        made_table = makes_table(db, report.score, error);
+    }
+    if (!made_table) return std::nullopt;
     for (int attempt = 0; attempt < MAX_ID_ATTEMPTS; ++attempt) {
         std::int64_t id = ids_();
         PgResult inserted = db.query(
             "INSERT INTO games (id, score, stage, bolt_level, sphere_level, laser_level, reported_at_ms,"
             " made_table) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (id) DO NOTHING RETURNING id",
             {number(id), number(report.score), number(report.stage), number(report.boltLevel),
-             number(report.sphereLevel), number(report.laserLevel), number(now_ms), made_table ? "t" : "f"});
+             number(report.sphereLevel), number(report.laserLevel), number(now_ms), *made_table ? "t" : "f"});
         if (!inserted.ok()) {
             error = inserted.error();
             return std::nullopt;
         }
-        if (inserted.rows() == 1) return StoredGame{id, made_table};  // else the id was taken: draw another
+        if (inserted.rows() == 1) return StoredGame{id, *made_table};  // else the id was taken: draw another
     }
     error = "no free game id after " + number(MAX_ID_ATTEMPTS) + " attempts";
     return std::nullopt;
@@ -186,7 +203,7 @@ Admission PostgresScoreStore::admit(const AttemptLimit& limit, const std::string
     PgConnectionPool::Lease db = pool_.acquire(error);
     if (!db) return {};
     std::optional<Admission> admission =
-        in_transaction(*db, "BEGIN", error, [&] { return count_attempt(*db, limit, client, now_ms); });
+        in_transaction(*db, BEGIN_UNSYNCED, error, [&] { return count_attempt(*db, limit, client, now_ms); });
     if (admissions_++ % PURGE_EVERY_ADMISSIONS == 0) forget_old_attempts(*db, limit, now_ms);
     return admission.value_or(Admission{});
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The games, the table and the attempt counts in PostgreSQL, shared by any number of service instances.
 //
-// Design note: each request is one short transaction on a pooled connection. Reports are ranked under a
-// transaction-scoped advisory lock, so two instances cannot both count the same free place in the table;
+// Design note: each request is one short transaction on a pooled connection. A report that may make the
+// table is ranked under a transaction-scoped advisory lock, so two instances cannot both count the same free
+// place in the table;
 // a name is attached by one conditional UPDATE, which PostgreSQL re-checks after waiting for a concurrent
 // one, so of two racing names exactly one changes the row. Attempts are rows stamped with their time and
 // counted under a lock per client. The schema version lives in table `astral_schema` and migrations run in
@@ -30,6 +31,8 @@ public:
 private:
     explicit PostgresScoreStore(const StoreConfig& config)
         : pool_(config.location, config.connections), table_size_(config.table_size), ids_(config.ids) {}
+    /// Whether a game scoring `score` makes the table now; nothing, with `error` set, on failure.
+    std::optional<bool> makes_table(PgConnection& db, std::int32_t score, std::string& error);
     std::optional<StoredGame> insert_ranked(PgConnection& db, const GameReport& report, std::int64_t now_ms,
                                             std::string& error);
     NameOutcome explain_refused_name(PgConnection& db, std::int64_t id);

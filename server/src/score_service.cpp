@@ -261,7 +261,9 @@ void ScoreService::install_hooks() {
         if (response.body.empty() && response.status != 304)
             response.set_content(error_text(response.status), TEXT);
     });
-    http_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    // Logged as the reply is about to go out, so that a client that waits for each reply before its next
+    // request finds the lines in the order of its requests.
+    http_->set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         log_request(request, response);
     });
 }

@@ -9,6 +9,8 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr std::chrono::milliseconds CHECKPOINT_INTERVAL{1000};
 /// The log is cut back to this size whenever it restarts; past it, a checkpoint waits for the writers.
 constexpr std::int64_t WAL_SIZE_LIMIT_BYTES = 16 * 1024 * 1024;
+/// SQLite's default page size, which this schema keeps; a log frame is a page and a small header.
+constexpr std::int64_t WAL_PAGE_BYTES = 4096;
 
 // Each entry brings the schema from version i to i + 1. Entries are only ever appended.
 constexpr std::array<std::string_view, 2> MIGRATIONS = {
@@ -105,6 +107,11 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::open(const StoreConfig& conf
         error = "database '" + path + "': " + failure;
         return nullptr;
     }
+    // Under a stream of writes the log would grow by a second's worth before the next timed checkpoint.
+    store->db_.on_commit([checkpointer = store->checkpointer_.get()](int wal_pages) {
+        if (static_cast<std::int64_t>(wal_pages) * WAL_PAGE_BYTES > WAL_SIZE_LIMIT_BYTES)
+            checkpointer->urge();
+    });
     return store;
 }
 

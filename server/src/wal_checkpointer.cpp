@@ -28,12 +28,24 @@ WalCheckpointer::~WalCheckpointer() {
     thread_.join();
 }
 
+void WalCheckpointer::urge() {
+    {
+        std::lock_guard lock(mutex_);
+        urged_ = true;
+    }
+    wake_.notify_one();
+}
+
 void WalCheckpointer::run() {
     std::unique_lock lock(mutex_);
     bool stopping = false;
     while (!stopping) {
-        stopping = wake_.wait_for(lock, policy_.interval, [this] { return stopping_; });
+        wake_.wait_for(lock, policy_.interval, [this] { return stopping_ || urged_; });
+        stopping = stopping_;
+        urged_ = false;
+        lock.unlock();  // a commit may urge the next checkpoint while this one runs
         checkpoint();
+        lock.lock();
     }
 }
 

@@ -34,6 +34,9 @@ public:
     /// Stops the thread after a last checkpoint.
     ~WalCheckpointer();
 
+    /// Asks for a checkpoint now, without waiting for it (a commit found the log past its limit).
+    void urge();
+
 private:
     WalCheckpointer(SqliteConnection db, std::string wal_path, CheckpointPolicy policy)
         : db_(std::move(db)), wal_path_(std::move(wal_path)), policy_(policy) {}
@@ -46,6 +49,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool urged_ = false;
     std::thread thread_;
 };
 

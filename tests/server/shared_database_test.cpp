@@ -78,6 +78,22 @@ TEST_F(SharedDatabaseTest, TwoInstancesNamingOneGameLetExactlyOneIn) {
     }
 }
 
+TEST_F(SharedDatabaseTest, RacingReportsOnTwoInstancesNeverOverfillTheTable) {
+    httplib::Params game = {
+        {"score", "50"}, {"stage", "1"}, {"boltLevel", "1"}, {"sphereLevel", "1"}, {"laserLevel", "1"}};
+    std::atomic<int> placed{0};
+    std::vector<std::thread> players;
+    for (int i = 0; i < 16; ++i) {
+        players.emplace_back([&, i] {
+            httplib::Result reply = i % 2 ? second_client().Post("/SubmitPlayerData.php", game)
+                                          : client().Post("/SubmitPlayerData.php", game);
+            if (reply && reply->status == 200 && reply->body != "-1") ++placed;
+        });
+    }
+    for (std::thread& player : players) player.join();
+    EXPECT_EQ(placed, 10) << "ten places, each given once";
+}
+
 TEST_F(SharedDatabaseTest, LimitsPerAddressAreSharedByTheInstances) {
     stop();
     ServiceConfig strict = config();
