@@ -109,7 +109,7 @@ run_sqlite() {
   load mix "$service" "$connections"
   echo "== reports only, $((seconds * 6)) s: the write-ahead log and the service's memory, sampled each second"
   local service_pid="${pids[0]}" wal=0 rss_first="" rss=0
-  seconds=$((seconds * 6)) load writes "$service" "$connections" &
+  READS_PER_REPORT=0 seconds=$((seconds * 6)) load mix "$service" "$connections" &
   local loader=$!
   while kill -0 "$loader" 2>/dev/null; do
     size="$(stat -c %s "$work/scores.db-wal" 2>/dev/null || echo 0)"

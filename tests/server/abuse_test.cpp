@@ -19,11 +19,10 @@ protected:
 
     void SetUp() override {
         ScoreServerTest::SetUp();
-        stop();
-        ServiceConfig guarded = config();
-        guarded.threads = 32;
-        guarded.connection_limits.request_timeout_ms = REQUEST_TIMEOUT_MS;
-        start(guarded);
+        restart_with([](ServiceConfig& guarded) {
+            guarded.threads = 32;
+            guarded.connection_limits.request_timeout_ms = REQUEST_TIMEOUT_MS;
+        });
     }
 
     /// Sends `bytes` on a new connection and gives the reply's status.
@@ -112,10 +111,8 @@ TEST_F(AbuseTest, IdleAndSlowConnectionsTimeOut) {
 }
 
 TEST_F(AbuseTest, SlowClientsDoNotHoldThePoolOfWorkers) {
-    stop();
-    ServiceConfig patient = config();
-    patient.threads = 32;  // as many as slow clients, and a request time-out far beyond the test's bound
-    start(patient);
+    // As many workers as slow clients, and a request time-out far beyond the test's bound.
+    restart_with([](ServiceConfig& patient) { patient.threads = 32; });
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 32; ++i) {
         slow.push_back(std::make_unique<RawConnection>(port()));

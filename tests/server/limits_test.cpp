@@ -110,11 +110,10 @@ TEST_F(LimitsTest, BehindATrustedProxyTheClientIsTheAddressItNames) {
     };
     const Case cases[] = {{{"127.0.0.1"}, 200}, {{}, 429}};
     for (const Case& c : cases) {
-        stop();
-        ServiceConfig one_each = config();
-        one_each.reports_per_minute = 1;
-        one_each.trusted_proxies = c.trusted;
-        start(one_each);
+        restart_with([&](ServiceConfig& one_each) {
+            one_each.reports_per_minute = 1;
+            one_each.trusted_proxies = c.trusted;
+        });
         EXPECT_EQ(report_from("203.0.113.7"), 200);
         EXPECT_EQ(report_from("198.51.100.2"), c.second_player)
             << "header ignored unless the proxy is trusted";

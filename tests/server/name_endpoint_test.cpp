@@ -159,11 +159,10 @@ TEST_F(NameTest, SqlAndMarkupLookingNamesAreStoredVerbatimAndHarmless) {
 }
 
 TEST_F(NameTest, IdsAreRandomWithinThirtyOneBitsAndDrawnAgainWhenTaken) {
-    stop();
-    ServiceConfig random = config();
-    random.table_size = 100;
-    random.game_ids = random_game_ids();
-    start(random);
+    restart_with([](ServiceConfig& random) {
+        random.table_size = 100;
+        random.game_ids = random_game_ids();
+    });
     std::set<std::int64_t> ids;
     for (int i = 0; i < 40; ++i) ids.insert(std::stoll(report_in_table(i)));
     EXPECT_EQ(ids.size(), 40u);
@@ -171,22 +170,18 @@ TEST_F(NameTest, IdsAreRandomWithinThirtyOneBitsAndDrawnAgainWhenTaken) {
     EXPECT_LE(*ids.rbegin(), MAX_GAME_ID);
     EXPECT_GT(*ids.rbegin() - *ids.begin(), 1000000) << "not a sequence";
 
-    stop();
-    ServiceConfig repeating = config();
     std::vector<std::int64_t> draws = {5, 5, 5, 9};
     std::atomic<std::size_t> next{0};
-    repeating.game_ids = [&] { return draws[std::min(next++, draws.size() - 1)]; };
-    start(repeating);
+    restart_with([&](ServiceConfig& repeating) {
+        repeating.game_ids = [&] { return draws[std::min(next++, draws.size() - 1)]; };
+    });
     EXPECT_EQ(report_in_table(1000), "5");
     EXPECT_EQ(report_in_table(2000), "9") << "5 is taken";
     EXPECT_EQ(table().substr(0, 12), "\n2000\n\n1000\n");
 }
 
 TEST_F(NameTest, NameAttemptsAreLimitedPerAddressWrongIdsIncluded) {
-    stop();
-    ServiceConfig strict = config();
-    strict.names_per_minute = 3;
-    start(strict);
+    restart_with([](ServiceConfig& strict) { strict.names_per_minute = 3; });
     std::string id = report_in_table(10);
     for (const char* guess : {"77", "78", "79"}) EXPECT_EQ(name(guess, "Eve"), 400) << guess;
     httplib::Result refused = post("/SubmitHighscore.php", {{"id", id}, {"name", "Ann"}});

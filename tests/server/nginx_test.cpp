@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/pem.h>
 
 #include <memory>
 #include <vector>
@@ -20,41 +19,24 @@ class NginxTest : public ScoreServerTest {
 protected:
     void SetUp() override {
         ScoreServerTest::SetUp();
-        stop();
-        ServiceConfig behind = config();
-        behind.trusted_proxies = {"127.0.0.1"};
-        start(behind);
-        std::string error;
-        second_ = ScoreService::create(behind, error);
-        ASSERT_TRUE(second_) << error;
-        second_serving_ = std::thread([this] { second_->serve(); });
+        auto behind_nginx = [](ServiceConfig& behind) { behind.trusted_proxies = {"127.0.0.1"}; };
+        restart_with(behind_nginx);
+        ServiceConfig second = config();
+        behind_nginx(second);
+        int second_port = start_another(second).port();
 
         cert_ = (folder.path() / "cert.pem").string();
         std::string key = (folder.path() / "key.pem").string();
-        write_certificate(cert_, key);
+        ::astral::testing::write_test_certificate(cert_, key);
         std::filesystem::create_directories(folder.path() / "web");
         std::ofstream(folder.path() / "web" / "index.html") << "<!doctype html><title>Astral</title>";
-        nginx_ = std::make_unique<NginxServer>(NginxSetup{
-            folder.path() / "nginx", {port(), second_->port()}, cert_, key, folder.path() / "web"});
+        nginx_ = std::make_unique<NginxServer>(
+            NginxSetup{folder.path() / "nginx", {port(), second_port}, cert_, key, folder.path() / "web"});
         ASSERT_EQ(nginx_->error(), "");
     }
     void TearDown() override {
         nginx_.reset();
-        if (second_) {
-            second_->stop();
-            second_serving_.join();
-        }
         ScoreServerTest::TearDown();
-    }
-
-    static void write_certificate(const std::string& cert_file, const std::string& key_file) {
-        ::astral::testing::TestCertificate made = ::astral::testing::make_test_certificate();
-        FILE* out = std::fopen(cert_file.c_str(), "w");
-        PEM_write_X509(out, made.certificate.get());
-        std::fclose(out);
-        out = std::fopen(key_file.c_str(), "w");
-        PEM_write_PrivateKey(out, made.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        std::fclose(out);
     }
 
     httplib::Client front() {
@@ -66,8 +48,6 @@ protected:
         return https;
     }
 
-    std::unique_ptr<ScoreService> second_;
-    std::thread second_serving_;
     std::string cert_;
     std::unique_ptr<NginxServer> nginx_;
 };

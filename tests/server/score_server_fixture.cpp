@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <stdexcept>
+
 #include "postgres_server.h"
 
 namespace astral::scores::testing {
@@ -49,7 +51,21 @@ void ScoreServerTest::start(ServiceConfig service_config) {
     serving_ = std::thread([this] { service_->serve(); });
 }
 
+ScoreService& ScoreServerTest::start_another(ServiceConfig service_config) {
+    std::string error;
+    std::unique_ptr<ScoreService> other = ScoreService::create(std::move(service_config), error);
+    if (!other) throw std::runtime_error("another service did not start: " + error);
+    ScoreService& started = *other;
+    others_.emplace_back(std::move(other), std::thread([&started] { started.serve(); }));
+    return started;
+}
+
 void ScoreServerTest::stop() {
+    for (auto& [other, serving] : others_) {
+        other->stop();
+        serving.join();
+    }
+    others_.clear();
     if (!service_) return;
     service_->stop();
     serving_.join();

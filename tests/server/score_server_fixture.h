@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,11 +45,22 @@ protected:
     /// A configuration on this test's database, clock and log; change it, then `start` it.
     ServiceConfig config();
     void start(ServiceConfig service_config);
-    /// Stops the service and closes its database; afterwards every request's log line is in `log_lines`.
+    /// Stops the service (and any other started) and closes its database; afterwards every request's log
+    /// line is in `log_lines`.
     void stop();
+    /// Starts one more service on `service_config` (on the same database, for tests of several instances);
+    /// `stop` stops it too.
+    ScoreService& start_another(ServiceConfig service_config);
     void restart() {
         stop();
         start(config());
+    }
+    /// Restarts the service on this test's configuration changed by `change`.
+    void restart_with(const std::function<void(ServiceConfig&)>& change) {
+        stop();
+        ServiceConfig changed = config();
+        change(changed);
+        start(changed);
     }
     void advance_ms(std::int64_t ms) { now_ms += ms; }
 
@@ -74,6 +86,7 @@ private:
     std::string postgres_uri_;
     std::unique_ptr<ScoreService> service_;
     std::thread serving_;
+    std::vector<std::pair<std::unique_ptr<ScoreService>, std::thread>> others_;
     std::mutex log_mutex_;
     std::vector<std::string> log_lines_;
 };

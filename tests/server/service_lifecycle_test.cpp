@@ -98,22 +98,11 @@ TEST_F(LifecycleTest, LogsEachRequestWithoutNames) {
     }
 }
 
-/// Writes a self-signed certificate for 127.0.0.1 and its key as PEM files.
-void write_test_certificate(const std::string& cert_file, const std::string& key_file) {
-    ::astral::testing::TestCertificate made = ::astral::testing::make_test_certificate();
-    FILE* out = std::fopen(cert_file.c_str(), "w");
-    PEM_write_X509(out, made.certificate.get());
-    std::fclose(out);
-    out = std::fopen(key_file.c_str(), "w");
-    PEM_write_PrivateKey(out, made.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(out);
-}
-
 TEST_F(LifecycleTest, ServesHttpsWithACertificateAndKey) {
     stop();
     std::string cert = (folder.path() / "cert.pem").string();
     std::string key = (folder.path() / "key.pem").string();
-    write_test_certificate(cert, key);
+    ::astral::testing::write_test_certificate(cert, key);
     ServiceConfig secure = config();
     secure.cert_file = cert;
     secure.key_file = key;

@@ -22,21 +22,11 @@ protected:
         if (!testing_on_postgres())
             GTEST_SKIP() << "runs in the PostgreSQL pass (ASTRAL_TEST_STORE=postgresql)";
         ScoreServerTest::SetUp();
-        std::string error;
-        second_ = ScoreService::create(config(), error);
-        ASSERT_TRUE(second_) << error;
-        second_serving_ = std::thread([this] { second_->serve(); });
-    }
-    void TearDown() override {
-        if (second_) {
-            second_->stop();
-            second_serving_.join();
-        }
-        ScoreServerTest::TearDown();
+        second_port_ = start_another(config()).port();
     }
 
     httplib::Client second_client() {
-        httplib::Client http("127.0.0.1", second_->port());
+        httplib::Client http("127.0.0.1", second_port_);
         http.set_read_timeout(5);
         return http;
     }
@@ -50,8 +40,7 @@ protected:
         return reply ? reply->status : -1;
     }
 
-    std::unique_ptr<ScoreService> second_;
-    std::thread second_serving_;
+    int second_port_ = 0;
 };
 
 TEST_F(SharedDatabaseTest, AReportOnOneInstanceIsInTheOthersTableWithinASecond) {
@@ -95,10 +84,8 @@ TEST_F(SharedDatabaseTest, RacingReportsOnTwoInstancesNeverOverfillTheTable) {
 }
 
 TEST_F(SharedDatabaseTest, LimitsPerAddressAreSharedByTheInstances) {
-    stop();
-    ServiceConfig strict = config();
-    strict.reports_per_minute = 3;
-    start(strict);
+    restart_with([](ServiceConfig& strict) { strict.reports_per_minute = 3; });
+    second_port_ = start_another(config()).port();  // the restart stopped it
     httplib::Params fields = {
         {"score", "1"}, {"stage", "1"}, {"boltLevel", "1"}, {"sphereLevel", "1"}, {"laserLevel", "1"}};
     for (int i = 0; i < 3; ++i) ASSERT_EQ(post("/SubmitPlayerData.php", fields)->status, 200);
