@@ -109,6 +109,7 @@ TEST_F(HttpClientTest, AReplyOverTheCapIsAFailedRequestAndNeverKept) {
     server.Get("/just-fits", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(MAX_REPLY_BYTES, 'y'), "text/plain");
     });
+    server.set_keep_alive_max_count(1);  // one request per connection: stopping never waits on an idle one
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::yield();
