@@ -177,7 +177,7 @@ http {
   include $work/nginx/astral-scores.conf;
 }
 CONF
-  taskset -c "$nginx_cores" nginx -p "$work/nginx/" -c "$work/nginx/nginx.conf" &
+  taskset -c "$nginx_cores" nginx -p "$work/nginx/" -e "$work/nginx/logs/error.log" -c "$work/nginx/nginx.conf" &
   pids+=($!)
   for _ in $(seq 200); do curl -skf "https://127.0.0.1:$https/" >/dev/null && break; sleep 0.05; done
   nginx_url="https://127.0.0.1:$https"

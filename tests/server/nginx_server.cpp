@@ -56,8 +56,9 @@ NginxServer::NginxServer(NginxSetup setup) {
     std::string config = (setup.folder / "nginx.conf").string();
     pid_ = fork();
     if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the master then stops its workers
-        execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-c", config.c_str(),
+        prctl(PR_SET_PDEATHSIG, SIGTERM);             // the master then stops its workers
+        std::string log = prefix + "logs/error.log";  // also for what nginx says before it reads the config
+        execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-e", log.c_str(), "-c", config.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }

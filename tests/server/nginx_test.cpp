@@ -30,6 +30,13 @@ protected:
         ::astral::testing::write_test_certificate(cert_, key);
         std::filesystem::create_directories(folder.path() / "web");
         std::ofstream(folder.path() / "web" / "index.html") << "<!doctype html><title>Astral</title>";
+        // nginx's workers may run as another user, whatever the umask: they must reach the web folder.
+        namespace fs = std::filesystem;
+        for (const fs::path& path :
+             {folder.path(), folder.path() / "web", folder.path() / "web" / "index.html"})
+            fs::permissions(path, fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+        for (const fs::path& path : {folder.path(), folder.path() / "web"})
+            fs::permissions(path, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
         nginx_ = std::make_unique<NginxServer>(
             NginxSetup{folder.path() / "nginx", {port(), second_port}, cert_, key, folder.path() / "web"});
         ASSERT_EQ(nginx_->error(), "");
