@@ -52,8 +52,12 @@ const char* reason_of(int status) {
 /// The connection as the HTTP library reads and writes it, counting what arrives against the limits.
 class GuardedStream : public httplib::Stream {
 public:
-    GuardedStream(int socket, SSL* tls, const ConnectionLimits& limits)
-        : socket_(socket), tls_(tls), limits_(limits) {}
+    /// `received`: bytes of the connection already read (by the waiting room).
+    GuardedStream(int socket, SSL* tls, const ConnectionLimits& limits, std::string received = {})
+        : socket_(socket), tls_(tls), limits_(limits), buffer_(std::move(received)), end_(buffer_.size()) {}
+
+    /// What was read and not yet handled (the start of a next request).
+    std::string take_unread() { return buffer_.substr(start_, end_ - start_); }
 
     /// Waits up to `timeout_ms` for the first byte of a request (false when none came or the peer left),
     /// then starts that request's budget and deadline.
@@ -253,11 +257,77 @@ void ConnectionGuard::leave(const std::string& address) {
     if (entry != connections_.end() && --entry->second == 0) connections_.erase(entry);
 }
 
-void ConnectionGuard::serve(int socket, SSL_CTX* tls_context, const RequestProcessor& process) {
+ConnectionGuard::ConnectionGuard(ConnectionLimits limits) : limits_(limits) {}
+
+ConnectionGuard::~ConnectionGuard() {
+    stop();
+}
+
+void ConnectionGuard::stop() {
+    stopping_ = true;
+    WaitingRoom* room = nullptr;
+    {
+        std::lock_guard lock(room_mutex_);
+        room = room_.get();
+    }
+    // Outside the lock: closing the waiting connections counts them out of their addresses' shares.
+    if (room) room->stop();
+}
+
+void ConnectionGuard::serve(int socket, SSL_CTX* tls) {
     std::string address;
     int port = 0;
     address_of(socket, true, address, port);
     bool within_share = enter(address);
+    httplib::TaskQueue* pool = pool_;
+    if (tls || !pool) return serve_here(socket, tls, address, within_share);
+    {
+        std::lock_guard lock(room_mutex_);
+        if (!room_) {
+            FramingLimits framing{limits_.max_head_bytes, limits_.max_header_lines, limits_.max_body_bytes};
+            room_ = std::make_unique<WaitingRoom>(
+                framing, [this, pool](std::unique_ptr<WaitingConnection> ready) {
+                    // The task queue takes copyable tasks only: the connection travels as a raw pointer.
+                    WaitingConnection* raw = ready.release();
+                    pool->enqueue([this, raw] { run_ready(std::unique_ptr<WaitingConnection>(raw)); });
+                });
+            if (stopping_) room_->stop();
+        }
+    }
+    auto connection = std::make_unique<WaitingConnection>();
+    connection->socket = socket;
+    connection->address = address;
+    connection->within_share = within_share;
+    connection->request_time_ms = within_share ? limits_.request_timeout_ms : limits_.busy_timeout_ms;
+    connection->idle_until_ms = steady_ms() + connection->request_time_ms;
+    connection->on_close = [this, address] { leave(address); };
+    room_->add(std::move(connection));
+}
+
+void ConnectionGuard::run_ready(std::unique_ptr<WaitingConnection> connection) {
+    GuardedStream stream(connection->socket, nullptr, limits_, std::move(connection->received));
+    current_stream = &stream;
+    std::int64_t now = steady_ms();
+    std::int64_t left = connection->first_byte_ms + connection->request_time_ms - now;
+    bool last = ++connection->requests_served >= limits_.max_requests_per_connection || stopping_;
+    bool closed = false;
+    bool keep = stream.next_request(0, std::max(left, limits_.busy_timeout_ms), stopping_) &&
+                process_(stream, last, closed) && !closed && !last && !stream.ended();
+    current_stream = nullptr;
+    if (!keep) {
+        if (stream.left_unread()) stream.linger(LINGER_BYTES, limits_.busy_timeout_ms);
+        return;  // the connection closes with `connection`
+    }
+    now = steady_ms();
+    connection->received = stream.take_unread();
+    connection->first_byte_ms = connection->received.empty() ? 0 : now;
+    connection->idle_until_ms =
+        now + (connection->within_share ? limits_.idle_timeout_ms : limits_.busy_timeout_ms);
+    room_->add(std::move(connection));
+}
+
+void ConnectionGuard::serve_here(int socket, SSL_CTX* tls_context, const std::string& address,
+                                 bool within_share) {
     std::unique_ptr<SSL, TlsFree> tls;
     if (tls_context) {
         tls.reset(SSL_new(tls_context));
@@ -272,7 +342,7 @@ void ConnectionGuard::serve(int socket, SSL_CTX* tls_context, const RequestProce
             if (!stream.next_request(wait, request_timeout, stopping_)) break;
             bool closed = false;
             bool last = served + 1 == limits_.max_requests_per_connection || stopping_;
-            if (!process(stream, last, closed) || closed || last || stream.ended()) break;
+            if (!process_(stream, last, closed) || closed || last || stream.ended()) break;
             wait = within_share ? limits_.idle_timeout_ms : limits_.busy_timeout_ms;
         }
         current_stream = nullptr;

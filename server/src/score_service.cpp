@@ -120,15 +120,17 @@ class GuardedServer : public Base {
 public:
     template <class... Args>
     explicit GuardedServer(ConnectionGuard& guard, Args&&... args)
-        : Base(std::forward<Args>(args)...), guard_(guard) {}
+        : Base(std::forward<Args>(args)...), guard_(guard) {
+        guard_.set_processor([this](httplib::Stream& stream, bool last, bool& closed) {
+            return this->process_request(stream, last, closed, nullptr);
+        });
+    }
 
 private:
     bool process_and_close_socket(socket_t socket) override {
         SSL_CTX* tls = nullptr;
         if constexpr (std::is_base_of_v<httplib::SSLServer, Base>) tls = this->ssl_context();
-        guard_.serve(socket, tls, [this](httplib::Stream& stream, bool last, bool& closed) {
-            return this->process_request(stream, last, closed, nullptr);
-        });
+        guard_.serve(socket, tls);
         return true;
     }
 
@@ -194,7 +196,11 @@ bool ScoreService::listen(std::string& error) {
         http_ = std::make_unique<GuardedServer<httplib::Server>>(guard_);
     }
     std::size_t threads = config_.threads;
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http_->new_task_queue = [this, threads] {
+        auto* pool = new httplib::ThreadPool(threads);
+        guard_.set_pool(pool);
+        return pool;
+    };
     http_->set_payload_max_length(MAX_BODY_BYTES);
     const ConnectionLimits& limits = guard_.limits();
     http_->set_keep_alive_timeout((limits.idle_timeout_ms + 999) / 1000);

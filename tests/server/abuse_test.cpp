@@ -111,10 +111,10 @@ TEST_F(AbuseTest, IdleAndSlowConnectionsTimeOut) {
 }
 
 TEST_F(AbuseTest, SlowClientsDoNotHoldThePoolOfWorkers) {
-    // As many workers as slow clients, and a request time-out far beyond the test's bound.
-    restart_with([](ServiceConfig& patient) { patient.threads = 32; });
+    // Four workers, sixteen times as many slow clients, and a request time-out far beyond the test's bound.
+    restart_with([](ServiceConfig& patient) { patient.threads = 4; });
     std::vector<std::unique_ptr<RawConnection>> slow;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < 64; ++i) {
         slow.push_back(std::make_unique<RawConnection>(port()));
         slow.back()->send("GET /GetHighscore.php HTTP/1.1\r\nX-Slow: ");  // ... and then nothing
     }
