@@ -21,6 +21,8 @@ constexpr std::int64_t STOP_CHECK_MS = 100;
 /// What is read and dropped, at most, after a refused request so that its client sees the reply.
 constexpr std::size_t LINGER_BYTES = 256 * 1024;
 constexpr std::int64_t LINGER_PAUSE_MS = 50;
+/// How long a worker waits for a client's next request before it hands the connection to the waiting room.
+constexpr std::int64_t FAST_PATH_MS = 2;
 
 std::int64_t steady_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -58,6 +60,17 @@ public:
 
     /// What was read and not yet handled (the start of a next request).
     std::string take_unread() { return buffer_.substr(start_, end_ - start_); }
+
+    /// Reads for up to `wait_ms` until a whole next request is buffered; false when none is by then (or
+    /// the peer left: see ended()).
+    bool next_is_whole(std::int64_t wait_ms, const FramingLimits& framing) {
+        std::int64_t give_up = steady_ms() + wait_ms;
+        while (!request_is_whole(std::string_view(buffer_).substr(start_, end_ - start_), framing)) {
+            std::int64_t left = give_up - steady_ms();
+            if (left <= 0 || fill(left) <= 0) return false;
+        }
+        return true;
+    }
 
     /// Waits up to `timeout_ms` for the first byte of a request (false when none came or the peer left),
     /// then starts that request's budget and deadline.
@@ -257,7 +270,8 @@ void ConnectionGuard::leave(const std::string& address) {
     if (entry != connections_.end() && --entry->second == 0) connections_.erase(entry);
 }
 
-ConnectionGuard::ConnectionGuard(ConnectionLimits limits) : limits_(limits) {}
+ConnectionGuard::ConnectionGuard(ConnectionLimits limits)
+    : limits_(limits), framing_{limits.max_head_bytes, limits.max_header_lines, limits.max_body_bytes} {}
 
 ConnectionGuard::~ConnectionGuard() {
     stop();
@@ -284,9 +298,8 @@ void ConnectionGuard::serve(int socket, SSL_CTX* tls) {
     {
         std::lock_guard lock(room_mutex_);
         if (!room_) {
-            FramingLimits framing{limits_.max_head_bytes, limits_.max_header_lines, limits_.max_body_bytes};
             room_ = std::make_unique<WaitingRoom>(
-                framing, [this, pool](std::unique_ptr<WaitingConnection> ready) {
+                framing_, [this, pool](std::unique_ptr<WaitingConnection> ready) {
                     // The task queue takes copyable tasks only: the connection travels as a raw pointer.
                     WaitingConnection* raw = ready.release();
                     pool->enqueue([this, raw] { run_ready(std::unique_ptr<WaitingConnection>(raw)); });
@@ -307,18 +320,24 @@ void ConnectionGuard::serve(int socket, SSL_CTX* tls) {
 void ConnectionGuard::run_ready(std::unique_ptr<WaitingConnection> connection) {
     GuardedStream stream(connection->socket, nullptr, limits_, std::move(connection->received));
     current_stream = &stream;
-    std::int64_t now = steady_ms();
-    std::int64_t left = connection->first_byte_ms + connection->request_time_ms - now;
-    bool last = ++connection->requests_served >= limits_.max_requests_per_connection || stopping_;
-    bool closed = false;
-    bool keep = stream.next_request(0, std::max(left, limits_.busy_timeout_ms), stopping_) &&
-                process_(stream, last, closed) && !closed && !last && !stream.ended();
+    std::int64_t left = connection->first_byte_ms + connection->request_time_ms - steady_ms();
+    std::int64_t request_time = std::max(left, limits_.busy_timeout_ms);
+    bool keep = true;
+    // A busy client's next request usually follows its reply at once: it is served here when it comes
+    // within FAST_PATH_MS, and the connection goes back to the waiting room otherwise.
+    do {
+        bool last = ++connection->requests_served >= limits_.max_requests_per_connection || stopping_;
+        bool closed = false;
+        keep = stream.next_request(0, request_time, stopping_) && process_(stream, last, closed) && !closed &&
+               !last && !stream.ended();
+        request_time = connection->request_time_ms;
+    } while (keep && stream.next_is_whole(FAST_PATH_MS, framing_));
     current_stream = nullptr;
-    if (!keep) {
+    if (!keep || stream.ended()) {
         if (stream.left_unread()) stream.linger(LINGER_BYTES, limits_.busy_timeout_ms);
         return;  // the connection closes with `connection`
     }
-    now = steady_ms();
+    std::int64_t now = steady_ms();
     connection->received = stream.take_unread();
     connection->first_byte_ms = connection->received.empty() ? 0 : now;
     connection->idle_until_ms =

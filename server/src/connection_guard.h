@@ -77,6 +77,7 @@ private:
     void run_ready(std::unique_ptr<WaitingConnection> connection);
 
     ConnectionLimits limits_;
+    FramingLimits framing_;
     RequestProcessor process_;
     std::atomic<httplib::TaskQueue*> pool_{nullptr};
     std::atomic<bool> stopping_{false};
