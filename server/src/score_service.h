@@ -45,7 +45,7 @@ struct ServiceConfig {
     int table_size = 10;
     std::size_t reports_per_minute = 60;  ///< per client address
     std::size_t names_per_minute = 10;    ///< name attempts per client address, refused ones included
-    std::size_t threads = 32;             ///< each open keep-alive connection holds one
+    std::size_t threads = 32;             ///< workers for whole requests; an HTTPS connection holds one
     std::size_t db_connections = 8;       ///< PostgreSQL connections kept open
     std::int64_t table_cache_ms = 1000;   ///< how old the table served may be
     ConnectionLimits connection_limits;

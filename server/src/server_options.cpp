@@ -96,7 +96,7 @@ std::string server_usage() {
            "  --cert FILE --key FILE   serve HTTPS with this PEM certificate and private key\n"
            "  --reports-per-minute N   game reports accepted per client address (default 60)\n"
            "  --names-per-minute N     name attempts accepted per client address (default 10)\n"
-           "  --threads N              request threads, one per open connection (default 32)\n"
+           "  --threads N              request threads (default 32); an HTTPS connection holds one\n"
            "  --connections-per-address N  connections one address may keep waiting (default 8)\n"
            "  --db-connections N       PostgreSQL connections kept open (default 8)\n"
            "  --trusted-proxy ADDR     a proxy whose X-Real-IP header names the client (repeatable)\n"
