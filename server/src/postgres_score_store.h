@@ -3,9 +3,8 @@
 //
 // Design note: each request is one short transaction on a pooled connection. A report that may make the
 // table is ranked under a transaction-scoped advisory lock, so two instances cannot both count the same free
-// place in the table;
-// a name is attached by one conditional UPDATE, which PostgreSQL re-checks after waiting for a concurrent
-// one, so of two racing names exactly one changes the row. Attempts are rows stamped with their time and
+// place in the table; a name is attached by one conditional UPDATE, which PostgreSQL re-checks after waiting
+// for a concurrent one, so of two racing names exactly one changes the row. Attempts are rows stamped with their time and
 // counted under a lock per client. The schema version lives in table `astral_schema` and migrations run in
 // one transaction under an advisory lock, so instances starting together migrate once.
 
