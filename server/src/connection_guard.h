@@ -15,10 +15,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-
-#include <memory>
 
 #include "waiting_room.h"
 

@@ -14,9 +14,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
-
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "clock.h"
