@@ -7,6 +7,7 @@
 
 #include "raw_connection.h"
 #include "score_server_fixture.h"
+#include "support/test_certificate.h"
 
 namespace astral::scores::testing {
 namespace {
@@ -121,6 +122,32 @@ TEST_F(AbuseTest, SlowClientsDoNotHoldThePoolOfWorkers) {
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(table(), "");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+}
+
+TEST_F(AbuseTest, OverHttpsTheSameBoundsHold) {
+    std::string cert = (folder.path() / "cert.pem").string(), key = (folder.path() / "key.pem").string();
+    ::astral::testing::write_test_certificate(cert, key);
+    restart_with([&](ServiceConfig& secure) {
+        secure.cert_file = cert;
+        secure.key_file = key;
+        secure.connection_limits.request_timeout_ms = REQUEST_TIMEOUT_MS;
+    });
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"too many header lines", "GET /GetHighscore.php HTTP/1.1\r\n" + headers(100, 10) + "\r\n", 431},
+        {"a request that never ends", "GET /GetHighscore.php HTTP/1.1\r\nHost: a\r\n", 408},
+        {"a normal request", "GET /GetHighscore.php HTTP/1.1\r\nHost: a\r\n\r\n", 200},
+    };
+    for (const Case& c : cases) {
+        RawConnection connection(port(), RawConnection::Transport::tls);
+        ASSERT_TRUE(connection.connected()) << c.what;
+        connection.send(c.request);
+        EXPECT_EQ(connection.status(), c.status) << c.what;
+    }
 }
 
 TEST_F(AbuseTest, ABurstOfAThousandConnectionsIsServedWhole) {
