@@ -1,5 +1,8 @@
 #include "form_fields.h"
 
+#include <httplib.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
@@ -14,47 +17,19 @@ std::string range_reason(const std::string& name, std::int32_t min, std::int32_t
     return name + " must be " + std::to_string(min) + " to " + std::to_string(max);
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> url_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] != '%') {
-            out += text[i];
-        } else {
-            int high = i + 2 < text.size() ? hex_digit(text[i + 1]) : -1;
-            int low = high >= 0 ? hex_digit(text[i + 2]) : -1;
-            if (low < 0) return std::nullopt;
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
-std::optional<FormFields> parse_form_body(std::string_view body) {
+FormFields parse_form_fields(std::string_view encoded) {
     FormFields fields;
-    while (!body.empty()) {
-        std::size_t end = body.find('&');
-        std::string_view pair = body.substr(0, end);
-        body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
+    while (!encoded.empty()) {
+        std::size_t end = std::min(encoded.find('&'), encoded.size());
+        std::string_view pair = encoded.substr(0, end);
+        encoded.remove_prefix(std::min(end + 1, encoded.size()));
         if (pair.empty()) continue;
-        std::size_t equals = pair.find('=');
-        std::optional<std::string> name = url_decode(pair.substr(0, equals));
-        std::optional<std::string> value =
-            url_decode(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
-        if (!name || !value) return std::nullopt;
-        fields.emplace(std::move(*name), std::move(*value));
+        std::size_t equals = std::min(pair.find('='), pair.size());
+        std::string_view value = equals < pair.size() ? pair.substr(equals + 1) : std::string_view();
+        fields.emplace(httplib::detail::decode_url(std::string(pair.substr(0, equals)), true),
+                       httplib::detail::decode_url(std::string(value), true));
     }
     return fields;
 }

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +19,9 @@ struct FieldValue {
     bool ok() const { return error.empty(); }
 };
 
-/// The fields of an application/x-www-form-urlencoded body ("+" a blank, %XX a byte); nothing when a
-/// percent escape is malformed. For bodies the HTTP library does not parse itself (it stops at 8 KiB).
-std::optional<FormFields> parse_form_body(std::string_view body);
+/// The fields of a URL-encoded form ("a=1&b=x%20y"), every one kept, repeats included, so that a field
+/// given twice is refused even when both values agree.
+FormFields parse_form_fields(std::string_view encoded);
 
 /// The one value of field `name`; an error when it is missing or given more than once.
 FieldValue<std::string> single_field(const FormFields& fields, const std::string& name);

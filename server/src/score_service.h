@@ -4,53 +4,68 @@
 //                               -> the row id when the game made the table, else -1
 //   POST /SubmitHighscore.php   id, name -> names a game that made the table, within NAME_WINDOW_MS
 //   GET  /GetHighscore.php      -> name and score lines, best first
-//   POST /SubmitReplay.php      id, seed, build, recording -> keeps the recording of a game that made the
-//   table GET  /GetReplay.php?rank=N  -> the recording of the table's row N
-// Bodies over MAX_BODY_BYTES (over max_replay_bytes for a replay) are refused, game reports and replays are
-// limited per client address, every request is logged without its body. With `verify`, replays are played
-// through by a pool of limited game processes and the table shows verified games only.
+//   GET  /health                -> "ok" while the store answers (for load balancers and monitors)
+//   POST /SubmitReplay.php      id, seed, build, recording -> keeps the recording of a game that made the table
+//   GET  /GetReplay.php?rank=N  -> the recording of the table's row N
+// With a web root it also serves the game's web page and its files at "/". Bodies over MAX_BODY_BYTES
+// (over max_replay_bytes for a replay) are refused; with `verify`, replays are played through by a pool of
+// limited game processes and the table shows verified games only; connections are bounded (see ConnectionGuard), game reports and name attempts are limited
+// per client address, every request is logged without its body.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "clock.h"
-#include "rate_limiter.h"
+#include "connection_guard.h"
 #include "request_log.h"
 #include "score_store.h"
+#include "static_files.h"
+#include "table_cache.h"
 #include "verification_pool.h"
 
 namespace httplib {
 class Server;
+class ContentReader;
 struct Request;
 struct Response;
-class ContentReader;
 }  // namespace httplib
 
 namespace astral::scores {
 
 inline constexpr std::size_t MAX_BODY_BYTES = 4096;
 inline constexpr std::int64_t REPORT_WINDOW_MS = 60 * 1000;
+inline constexpr std::int64_t NAME_ATTEMPT_WINDOW_MS = 60 * 1000;
 /// Room for a replay form's other fields beside its recording.
 inline constexpr std::size_t REPLAY_FORM_OVERHEAD_BYTES = 1024;
 
 struct ServiceConfig {
-    std::string db_path;
+    std::string db_path;  ///< a SQLite file, or a postgresql:// URI
     std::string bind_address = "127.0.0.1";
     int port = 0;  ///< 0: any free port, see ScoreService::port()
     int table_size = 10;
     std::size_t reports_per_minute = 60;  ///< per client address
-    std::size_t threads = 32;             ///< each open keep-alive connection holds one
-    std::string cert_file;                ///< with key_file: serve HTTPS
+    std::size_t names_per_minute = 10;    ///< name attempts per client address, refused ones included
+    std::size_t threads = 32;             ///< workers for whole requests; an HTTPS connection holds one
+    std::size_t db_connections = 8;       ///< PostgreSQL connections kept open
+    std::int64_t table_cache_ms = 1000;   ///< how old the table served may be
+    ConnectionLimits connection_limits;
+    /// Proxies (nginx) whose X-Real-IP header names the client; others are taken as the client.
+    std::vector<std::string> trusted_proxies;
+    std::string web_root;  ///< when set, the web page's files are served at "/"
+    GameIdSource game_ids = random_game_ids();
+    std::string cert_file;  ///< with key_file: serve HTTPS
     std::string key_file;
     bool verify = false;  ///< verify replays; the table shows verified games only
     VerifyConfig verifier;
     std::int64_t replay_window_ms = 10 * 60 * 1000;  ///< how long after its report a game's replay is taken
-    std::size_t replays_per_minute = 10;             ///< per client address
-    std::size_t max_replay_bytes = 8 * 1024 * 1024;  ///< of the recording field
+    std::size_t replays_per_minute = 10;              ///< per client address
+    std::size_t max_replay_bytes = 8 * 1024 * 1024;   ///< of the recording field
     Clock clock = system_clock();
     LogSink log = stderr_log_sink();
 };
@@ -74,7 +89,7 @@ public:
     void stop();
 
 private:
-    ScoreService(ServiceConfig config, std::unique_ptr<ScoreStore> store);
+    ScoreService(ServiceConfig config, std::unique_ptr<ScoreStore> store, std::optional<StaticFiles> files);
     bool listen(std::string& error);
     /// A certificate or a key is configured (listen() refuses one without the other).
     bool serves_https() const;
@@ -87,13 +102,24 @@ private:
     void submit_replay(const httplib::Request& request, httplib::Response& response,
                        const httplib::ContentReader& content);
     void get_replay(const httplib::Request& request, httplib::Response& response);
+    /// 200 while the store answers, for a load balancer's or a monitor's checks.
+    void health(httplib::Response& response);
+    /// Refuses the request with 429 when `client_address` is over `limit`; false then.
+    bool admitted(const AttemptLimit& limit, const httplib::Request& request, httplib::Response& response,
+                  const char* refusal);
+    /// The client's address: the peer's, or the one a trusted proxy names.
+    std::string client_address(const httplib::Request& request) const;
     void log_request(const httplib::Request& request, const httplib::Response& response);
 
     ServiceConfig config_;
     std::unique_ptr<ScoreStore> store_;
-    RateLimiter report_limiter_;
-    RateLimiter replay_limiter_;
+    std::optional<StaticFiles> files_;
+    AttemptLimit report_limit_;
+    AttemptLimit name_limit_;
+    AttemptLimit replay_limit_;
     std::unique_ptr<VerificationPool> verifier_;  ///< with `verify`; stops before the store closes
+    TableCache table_cache_;
+    ConnectionGuard guard_;
     std::unique_ptr<httplib::Server> http_;
     int port_ = 0;
     std::mutex state_mutex_;

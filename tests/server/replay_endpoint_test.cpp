@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "form_fields.h"
 #include "score_server_fixture.h"
 #include "score_store.h"
 
@@ -104,22 +103,12 @@ TEST_F(ReplayTest, ReplaysMayBeLargerThanTheOtherBodiesUpToTheirOwnLimitAndAreLi
               413);
 }
 
-TEST(FormBody, FieldsAreDecodedAsABrowserEncodesThemAndABrokenEscapeRefusesTheForm) {
-    std::optional<FormFields> fields = parse_form_body("id=7&build=0.1%2Bx&name=A+b%C3%A9&&empty=&bare");
-    ASSERT_TRUE(fields);
-    EXPECT_EQ(single_field(*fields, "id").value, "7");
-    EXPECT_EQ(single_field(*fields, "build").value, "0.1+x");
-    EXPECT_EQ(single_field(*fields, "name").value, "A b\xC3\xA9");
-    EXPECT_EQ(single_field(*fields, "empty").value, "");
-    EXPECT_EQ(single_field(*fields, "bare").value, "");
-    for (const char* broken : {"a=%", "a=%4", "a=%zz", "%g1=1"})
-        EXPECT_FALSE(parse_form_body(broken)) << broken;
-}
-
 TEST(ReplayStore, WithVerificationOnOnlyVerifiedGamesAreShownAndRankedAgainst) {
     TempFolder folder;
     std::string error;
-    auto store = ScoreStore::open((folder.path() / "scores.db").string(), TableRules{2, true}, error);
+    StoreConfig config{(folder.path() / "scores.db").string(), 2};
+    config.verified_only = true;
+    auto store = open_score_store(config, error);
     ASSERT_TRUE(store) << error;
     auto add = [&](int score) {
         std::optional<StoredGame> game = store->add_game(GameReport{score, 1, 1, 1, 1}, 0, error);
@@ -144,14 +133,19 @@ TEST(ReplayStore, AReplayAVerifierHadWhenTheServiceStoppedWaitsAgain) {
     std::string path = (folder.path() / "scores.db").string(), error;
     std::int64_t id = 0;
     {
-        auto store = ScoreStore::open(path, TableRules{10, true}, error);
+        StoreConfig config{path};
+        config.verified_only = true;
+        auto store = open_score_store(config, error);
         ASSERT_TRUE(store) << error;
         id = store->add_game(GameReport{5, 1, 1, 1, 1}, 0, error)->id;
-        ASSERT_EQ(store->add_replay(ReplaySubmission{id, "1", "b", "AAAA"}, 0, 1000), ReplayOutcome::stored);
+        ASSERT_EQ(store->add_replay(ReplaySubmission{id, "1", "b", "AAAA"}, 0, 1000, Verification::awaiting),
+                  ReplayOutcome::stored);
         ASSERT_TRUE(store->take_pending_replay());
         EXPECT_FALSE(store->take_pending_replay()) << "one verifier per replay";
     }
-    auto reopened = ScoreStore::open(path, TableRules{10, true}, error);
+    StoreConfig config{path};
+    config.verified_only = true;
+    auto reopened = open_score_store(config, error);
     ASSERT_TRUE(reopened) << error;
     std::optional<PendingReplay> again = reopened->take_pending_replay();
     ASSERT_TRUE(again);

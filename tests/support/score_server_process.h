@@ -19,10 +19,11 @@ namespace astral::testing {
 
 class ScoreServerProcess {
 public:
-    /// Starts `program` on the database `db_path`; its standard error goes to `log_path` when one is given.
-    ScoreServerProcess(const std::string& program, const std::string& db_path,
-                       const std::string& log_path = {})
-        : ScoreServerProcess(program, db_path, {}, log_path, false) {}
+    /// Starts `program` on the database `db_path` (with `options` after), its standard error going to
+    /// `log_path` when one is given.
+    ScoreServerProcess(const std::string& program, const std::string& db_path, const std::string& log_path = {},
+                       const std::vector<std::string>& options = {})
+        : ScoreServerProcess(program, db_path, options, log_path, false) {}
     /// Starts `program` on `db_path` with further options; its standard error is read by wait_for_log.
     ScoreServerProcess(const std::string& program, const std::string& db_path,
                        const std::vector<std::string>& args)
