@@ -65,7 +65,7 @@ struct ServiceConfig {
     VerifyConfig verifier;
     std::int64_t replay_window_ms = 10 * 60 * 1000;  ///< how long after its report a game's replay is taken
     std::size_t replays_per_minute = 10;              ///< per client address
-    std::size_t max_replay_bytes = 8 * 1024 * 1024;   ///< of the recording field
+    std::size_t max_replay_bytes = 1024 * 1024;       ///< of the recording field
     Clock clock = system_clock();
     LogSink log = stderr_log_sink();
 };

@@ -134,7 +134,7 @@ std::string server_usage() {
            "  --verify-game-seconds N  game time a replay may run to its game over (default 10800)\n"
            "  --replay-window-seconds N  time after a report in which its replay is taken (default 600)\n"
            "  --replays-per-minute N   replays accepted per client address (default 10)\n"
-           "  --max-replay-bytes N     largest recording accepted (default 8388608)\n"
+           "  --max-replay-bytes N     largest recording accepted (default 1048576)\n"
            "  --help                   this text\n";
 }
 

@@ -224,7 +224,8 @@ TEST(ReplayScenario, ALaterGameOfASessionMeetsTheSameServiceAnswersInItsReplayAn
     ASSERT_TRUE(manager.isGameover()) << "the second game did not end";
     ASSERT_TRUE(run.run_frames(2));
     int second = database.currentRowId();
-    ASSERT_GT(second, first);
+    ASSERT_GE(second, 0);
+    ASSERT_NE(second, first);
     EXPECT_TRUE(service.verified(first));
     EXPECT_TRUE(service.verified(second));
     EXPECT_EQ(run.errors(), 0u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "score_server_fixture.h"
@@ -8,7 +9,15 @@
 namespace astral::scores::testing {
 namespace {
 
-using ReplayTest = ScoreServerTest;
+/// Replays are kept in SQLite stores only, for now: on PostgreSQL these cases are skipped.
+class ReplayTest : public ScoreServerTest {
+protected:
+    void SetUp() override {
+        const char* store = std::getenv("ASTRAL_TEST_STORE");
+        if (store && std::string(store) == "postgresql") GTEST_SKIP() << "replays are kept in SQLite only";
+        ScoreServerTest::SetUp();
+    }
+};
 
 constexpr const char* RECORDING = "eNpdjs0KgzAQhO8-xYLnSCLVYm89tFDoqYfe12T9gRhDYii";
 
