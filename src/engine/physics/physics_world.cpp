@@ -37,11 +37,6 @@ btDefaultCollisionConstructionInfo small_pools() {
     return info;
 }
 
-TriggerPair pair_of(ColliderProxy& a, ColliderProxy& b) {
-    if (b.order() < a.order()) return pair_of(b, a);
-    return {a.ref(), b.ref(), a.order(), b.order(), a.id(), b.id()};
-}
-
 // The collider is still in physics under the same registration, and neither gone nor going.
 bool registered(const Ref<Collider>& ref, uint64_t id) {
     const Collider* c = ref.get();
@@ -97,9 +92,11 @@ struct PhysicsWorld::Impl {
     struct Entrant {
         btVector3 centre;
         btScalar radius;  ///< of a sphere; negative for the other shapes
-        Rigidbody* body;
         bool trigger;
+        Rigidbody* body;
         ColliderProxy* proxy;
+        uint64_t order, id;
+        Ref<Collider> ref;
     };
     std::vector<detail::BoxGrid::Box> boxes;
     std::vector<Entrant> entrants;  ///< beside each box
@@ -227,7 +224,7 @@ struct PhysicsWorld::Impl {
             const Entrant& a = entrants[i];
             const Entrant& b = entrants[j];
             if (!pairable(a, b) || !overlap(a, b)) continue;
-            out.push_back(pair_of(*a.proxy, *b.proxy));
+            out.push_back(pair_of(a, b));
         }
         return out;
     }
@@ -238,7 +235,13 @@ struct PhysicsWorld::Impl {
         bool sphere = shape.kind == ColliderShape::Kind::sphere;
         // The body is as found by this step's sync: nothing has run since.
         entrants.push_back({proxy.placement().getOrigin(), sphere ? btScalar(shape.radius) : btScalar(-1),
-                            proxy.synced_body(), proxy.is_trigger(), &proxy});
+                            proxy.is_trigger(), proxy.synced_body(), &proxy, proxy.order(), proxy.id(),
+                            proxy.ref()});
+    }
+
+    static TriggerPair pair_of(const Entrant& a, const Entrant& b) {
+        if (b.order < a.order) return pair_of(b, a);
+        return {a.ref, b.ref, a.order, b.order, a.id, b.id};
     }
 
     // Spheres are tested from the array alone; the other shapes through their proxies.
