@@ -1,12 +1,16 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <type_traits>
+
+#include "engine/core/number_text.h"
 
 namespace astral {
 namespace {
 
 template <class T>
-bool parse_number(const std::string& text, T& out) {
+bool parse_option_number(const std::string& text, T& out) {
+    if constexpr (std::is_floating_point_v<T>) return parse_number(text, out);
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
@@ -29,17 +33,17 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         else if (arg == "--help" || arg == "-h") out.help = true;
         else if (arg == "--bench-draw") out.bench_draw = true;
         else if (arg == "--frames") {
-            if (!(error = value(text)) && (!parse_number(text, out.frames) || out.frames <= 0))
+            if (!(error = value(text)) && (!parse_option_number(text, out.frames) || out.frames <= 0))
                 error = "--frames takes a positive whole number, not '" + text + "'";
         }
         else if (arg == "--seconds") {
-            if (!(error = value(text)) && (!parse_number(text, out.seconds) || out.seconds < 0))
+            if (!(error = value(text)) && (!parse_option_number(text, out.seconds) || out.seconds < 0))
                 error = "--seconds takes a number of game seconds, not '" + text + "'";
         } else if (arg == "--fps") {
-            if (!(error = value(text)) && (!parse_number(text, out.fps) || out.fps <= 0))
+            if (!(error = value(text)) && (!parse_option_number(text, out.fps) || out.fps <= 0))
                 error = "--fps takes a positive whole number, not '" + text + "'";
         } else if (arg == "--seed") {
-            if (!(error = value(text)) && !parse_number(text, out.seed))
+            if (!(error = value(text)) && !parse_option_number(text, out.seed))
                 error = "--seed takes a whole number, not '" + text + "'";
         } else if (arg == "--scores-url") error = value(out.scores_url);
         else if (arg == "--input") error = value(out.input_file);

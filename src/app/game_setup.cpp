@@ -13,7 +13,7 @@
 #include "engine/audio/sound_library.h"
 #include "engine/content/content_commands.h"
 #include "engine/core/world.h"
-#include "engine/net/curl_http_client.h"
+#include "engine/net/http_client.h"
 #include "engine/engine_types.h"
 #include "game/registry.h"
 #include "online/scores_address.h"
@@ -30,7 +30,7 @@ void choose_audio(World& world, const Options& options) {
 /// The highscore service when an address is set, and the house-ad network with its own seed.
 void connect_services(World& world, const Options& options) {
     if (configure_scores_url(world.settings(), world.log(), options.scores_url))
-        world.set_http(std::make_unique<CurlHttpClient>(http_timeouts(world.settings(), world.log())));
+        world.set_http(make_http_client(http_timeouts(world.settings(), world.log())));
     HouseAdSettings ads = house_ad_settings(world.settings(), world.log());
     ads.seed = options.seed;
     world.set_ads(std::make_unique<HouseAdClient>(world, house_ad_content(), ads));

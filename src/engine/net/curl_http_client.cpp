@@ -27,6 +27,10 @@ size_t append_body(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+std::unique_ptr<HttpClient> make_http_client(HttpTimeouts timeouts) {
+    return std::make_unique<CurlHttpClient>(timeouts);
+}
+
 struct CurlHttpClient::Transfer {
     CURL* easy = nullptr;
     Pending<HttpResponse> result;

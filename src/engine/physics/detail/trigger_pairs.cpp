@@ -13,7 +13,8 @@ TriggerPairs::Changes TriggerPairs::update(const std::vector<TriggerPair>& now) 
     ++updates_;
     Changes changes;
     for (const TriggerPair& pair : now) {
-        auto [it, added] = pairs_.try_emplace(Registrations{pair.first_id, pair.second_id}, pair, updates_);
+        auto [it, added] =
+            pairs_.try_emplace(Registrations{pair.first_id, pair.second_id}, Entry{pair, updates_});
         if (added) changes.began.push_back(pair);
         else it->second.seen = updates_;
     }

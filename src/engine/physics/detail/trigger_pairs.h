@@ -5,11 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/node_pool.h"
 #include "engine/core/ref.h"
 
 namespace astral {
@@ -55,8 +56,10 @@ private:
     // Hashed, since most pairs go on from one step to the next: a step looks each pair up once instead of
     // sorting them all again; only the pairs that ended or began are sorted.
     // Pairs come and go by the hundred at each step: their nodes come from a pool rather than the heap.
-    std::pmr::unsynchronized_pool_resource pool_;
-    std::pmr::unordered_map<Registrations, Entry, RegistrationsHash> pairs_{&pool_};
+    using Map = std::unordered_map<Registrations, Entry, RegistrationsHash, std::equal_to<Registrations>,
+                                   PoolAllocator<std::pair<const Registrations, Entry>>>;
+    NodePool pool_;
+    Map pairs_{Map::allocator_type(pool_)};
     uint64_t updates_ = 0;
 };
 
