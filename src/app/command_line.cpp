@@ -10,9 +10,12 @@ namespace {
 
 template <class T>
 bool parse_option_number(const std::string& text, T& out) {
-    if constexpr (std::is_floating_point_v<T>) return parse_number(text, out);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        return parse_number(text, out);
+    } else {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <SDL_ttf.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "app/web/web_page.h"
 #endif
 
 #include <algorithm>
@@ -176,6 +178,9 @@ void DesktopApp::sync_text_entry() {
     if (wanted) SDL_StartTextInput();
     else SDL_StopTextInput();
     mapper_.set_text_entry(wanted);
+#ifdef __EMSCRIPTEN__
+    show_web_text_field(world_.ui().focused_field(), screen_written_w_, screen_written_h_);
+#endif
 }
 
 void DesktopApp::handle_events() {
@@ -208,6 +213,9 @@ bool DesktopApp::save_screenshot() {
 
 bool DesktopApp::start() {
     if (!open()) return false;
+#ifdef __EMSCRIPTEN__
+    connect_web_page(world_);
+#endif
     screenshot_ = !options_.screenshot_file.empty();
     unpaced_ = options_.bench_draw || screenshot_;
     frame_limit_ = options_.frames > 0 ? options_.frames

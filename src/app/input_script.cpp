@@ -16,9 +16,12 @@ using Action = ScriptLine::Action;
 
 template <class T>
 bool read_number(std::string_view text, T& out) {
-    if constexpr (std::is_floating_point_v<T>) return parse_number(text, out) && std::isfinite(out);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        return parse_number(text, out) && std::isfinite(out);
+    } else {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size();
+    }
 }
 
 std::vector<std::string_view> split_words(std::string_view text) {

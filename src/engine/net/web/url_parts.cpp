@@ -15,7 +15,7 @@ EM_JS(char*, parse_url_parts, (const char* text), {
         const url = new URL(UTF8ToString(text));
         const scheme = url.protocol.replace(/:$/, "");
         const written = UTF8ToString(text).substring(scheme.length + 3);
-        const authority = written.split(/[\/?#]/)[0];
+        const authority = written.split(/[/?#]/)[0];
         const hostAndPort = authority.substring(authority.lastIndexOf("@") + 1);
         const host = hostAndPort.startsWith("[") ? hostAndPort.substring(0, hostAndPort.indexOf("]") + 1)
                                                  : hostAndPort.split(":")[0];
