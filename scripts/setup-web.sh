@@ -49,6 +49,13 @@ if ! has_deb_src; then
   "${sudo[@]}" apt-get update -qq
 fi
 
+# puppeteer-core for the browser test, at the version of the lock file (again when the lock file changes).
+browser_test="$root/tests/web/browser"
+if ! cmp -s "$browser_test/package-lock.json" "$browser_test/node_modules/.installed-lock.json" 2>/dev/null; then
+  (cd "$browser_test" && npm ci --no-audit --no-fund --loglevel=error >&2)
+  cp "$browser_test/package-lock.json" "$browser_test/node_modules/.installed-lock.json"
+fi
+
 # Source package => the installed package whose source version is taken (the native build's versions).
 # zlib stays at its release version: the mirror does not carry the security update's source.
 declare -A version_of=(

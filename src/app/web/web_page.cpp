@@ -2,6 +2,10 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
+#include <string>
+
+#include "app/summary.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/widgets.h"
@@ -62,5 +66,26 @@ EMSCRIPTEN_KEEPALIVE void astral_release(const char* button) {
 
 EMSCRIPTEN_KEEPALIVE void astral_page_hidden() {
     if (astral::page_world) astral::pause_game();
+}
+
+// For tests driving the page: the headless runner's summary of the game so far, and where the ship is (its X
+// and Z, or "" without a ship). The text lasts until the next call.
+EMSCRIPTEN_KEEPALIVE const char* astral_summary() {
+    static std::string text;
+    text = astral::page_world ? astral::format_summary(astral::make_summary(*astral::page_world, 0)) : "";
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* astral_player_position() {
+    static std::string text;
+    text.clear();
+    astral::GameObject* ship = astral::page_world ? astral::page_world->find_with_tag("Player") : nullptr;
+    if (ship) {
+        const astral::Vec3 at = ship->transform().position();
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.3f %.3f", at.x, at.z);
+        text = buffer;
+    }
+    return text.c_str();
 }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The game's side of its web page (web/index.html). The page calls into the game through the exported
-// functions astral_type_text, astral_backspace, astral_press, astral_release and astral_page_hidden; the game
-// calls the page's Module.astralTextField to place the page's own text field over the game's focused input
-// field (so that a phone opens its keyboard) or to hide it.
+// functions astral_type_text, astral_backspace, astral_press, astral_release and astral_page_hidden (tests
+// also read astral_summary and astral_player_position); the game calls the page's Module.astralTextField to
+// place the page's own text field over the game's focused input field (so that a phone opens its keyboard) or
+// to hide it.
 
 namespace astral {
 

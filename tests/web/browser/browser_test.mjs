@@ -1,0 +1,194 @@
+// The web build in a real browser: Debian's Chromium, headless, as a 540 × 960 touch phone, against the score
+// service serving the page on loopback. The menu renders, a tap on START shows the HUD, a drag moves the ship, a
+// game steered into the enemies ends and reports to the service, a name typed into the page's field is stored
+// and the table shows it; the console has no error line.
+//
+// Usage: node browser_test.mjs --scores ASTRAL_SCORES --page DIR [--out DIR] [--seed N]
+// (puppeteer-core comes from `npm ci` in this folder, which scripts/setup-web.sh runs.)
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import puppeteer from "puppeteer-core";
+
+const options = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, arg, i, all) => (i % 2 ? pairs : [...pairs, [arg.slice(2), all[i + 1]]]), []));
+const outDir = options.out || tmpdir();
+const seed = options.seed || "3";
+const NAME = "Ada Web";
+
+// ---- the score service ------------------------------------------------------------------------------------
+function startScores(program, webRoot) {
+  const data = mkdtempSync(join(tmpdir(), "astral-web-"));
+  const child = spawn(program, ["--port", "0", "--db", join(data, "scores.db"), "--web-root", webRoot],
+                      { stdio: ["ignore", "pipe", "inherit"] });
+  const address = new Promise((resolve, reject) => {
+    let out = "";
+    child.stdout.on("data", (chunk) => {
+      out += chunk;
+      const found = /astral-scores listening on (\S+)/.exec(out);
+      if (found) resolve(found[1]);
+    });
+    child.on("exit", (code) => reject(new Error(`astral-scores ended (status ${code}) before it listened`)));
+  });
+  const stop = () => {
+    child.kill("SIGTERM");
+    rmSync(data, { recursive: true, force: true });
+  };
+  return { address, stop };
+}
+
+// ---- the page -----------------------------------------------------------------------------------------------
+const summary = (page) => page.evaluate(() => Module.ccall("astral_summary", "string", [], []));
+const playerAt = (page) => page.evaluate(() => Module.ccall("astral_player_position", "string", [], []));
+const field = (text, key) => (new RegExp(`^${key}: (.*)$`, "m").exec(text) || [])[1];
+
+async function waitFor(what, seconds, check) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const result = await check();
+    if (result) return result;
+    if (Date.now() > end) throw new Error(`timed out after ${seconds} s waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+/// The number of distinct colours in a screenshot of the page (a blank or failed page has a handful).
+async function colourCount(page) {
+  const png = await page.screenshot({ encoding: "base64" });
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    const colours = new Set();
+    for (let i = 0; i < pixels.length; i += 4) colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+    return colours.size;
+  }, png);
+}
+
+async function tap(page, x, y) {
+  await page.touchscreen.tap(x, y);
+  await sleep(300);
+}
+
+/// Steers the ship up into the enemies, sweeping across the top half, until the game is over.
+async function playToTheEnd(page, seconds) {
+  const end = Date.now() + seconds * 1000;
+  await page.touchscreen.touchStart(270, 800);
+  try {
+    for (let sweep = 0; Date.now() < end; ++sweep) {
+      for (const [x, y] of [[80, 300], [460, 300], [460, 120], [80, 120], [270, 450]]) {
+        await page.touchscreen.touchMove(x, y);
+        await sleep(250);
+      }
+      if (field(await summary(page), "game_over") === "yes") return;
+    }
+  } finally {
+    await page.touchscreen.touchEnd();
+  }
+  throw new Error(`the game did not end within ${seconds} s of steering into the enemies`);
+}
+
+async function run(page, address) {
+  const errors = [];
+  page.on("console", (message) => { if (message.type() === "error") errors.push(message.text()); });
+  page.on("pageerror", (error) => errors.push(error.message));
+
+  // Headless Chromium has no screen: in its emulated full screen every later touch comes uncancelable (and
+  // the game's handlers log an error for each). The page's request is recorded instead of granted.
+  await page.evaluateOnNewDocument(() => {
+    window.fullScreenRequests = 0;
+    Element.prototype.requestFullscreen = function () {
+      ++window.fullScreenRequests;
+      return Promise.resolve();
+    };
+  });
+  const started = Date.now();
+  await page.goto(`${address}/index.html?args=${encodeURIComponent(`--seed ${seed}`)}`);
+  await waitFor("the menu", 60, async () => field(await page.evaluate(() =>
+    window.Module && Module.calledRun ? Module.ccall("astral_summary", "string", [], []) : ""), "screen") === "Menu");
+  await sleep(500);
+  const colours = await colourCount(page);
+  console.log(`menu after ${((Date.now() - started) / 1000).toFixed(1)} s, ${colours} colours`);
+  if (colours < 100) throw new Error(`the menu looks blank: ${colours} colours`);
+
+  await tap(page, 270, 400);
+  await waitFor("the HUD after START", 10, async () => field(await summary(page), "screen") === "Hud");
+  if ((await page.evaluate(() => window.fullScreenRequests)) !== 1) throw new Error("no full screen on the first tap");
+
+  await waitFor("the ship", 10, async () => (await playerAt(page)) !== "");
+  const before = (await playerAt(page)).split(" ").map(Number);
+  await page.touchscreen.touchStart(270, 800);
+  for (let x = 270; x <= 420; x += 15) {
+    await page.touchscreen.touchMove(x, 800);
+    await sleep(30);
+  }
+  await sleep(500);
+  const after = (await playerAt(page)).split(" ").map(Number);
+  await page.touchscreen.touchEnd();
+  console.log(`drag moved the ship from x ${before[0]} to x ${after[0]}`);
+  if (!(after[0] > before[0] + 1)) throw new Error(`a drag to the right left the ship at x ${after[0]}`);
+
+  await playToTheEnd(page, 240);
+  const score = Number(field(await summary(page), "score"));
+  console.log(`game over with ${score} points`);
+
+  await waitFor("the page's name field", 30, () => page.evaluate(() =>
+    getComputedStyle(document.getElementById("field")).display !== "none"));
+  await page.type("#field", NAME, { delay: 20 });
+  await page.keyboard.press("Enter");
+  const table = await waitFor("the name in the service's table", 30, async () => {
+    const text = await (await fetch(`${address}/GetHighscore.php`)).text();
+    return text.split("\n").includes(NAME) ? text : null;
+  });
+  const lines = table.split("\n");
+  if (lines[lines.indexOf(NAME) + 1] !== String(score)) throw new Error(`the table has ${NAME} without ${score}:\n${table}`);
+  const screen = await waitFor("the table on screen", 30, async () => {
+    const shown = field(await summary(page), "screen");
+    return /Highscore/i.test(shown) ? shown : null;
+  });
+  console.log(`table shows ${NAME} with ${score} (screen ${screen})`);
+  if (errors.length) throw new Error(`console errors:\n${errors.join("\n")}`);
+}
+
+// A score service without static files cannot serve the page: the test is skipped (CTest's code 77), not failed.
+const help = spawnSync(options.scores, ["--help"], { encoding: "utf8" });
+if (!/--web-root/.test(help.stdout + help.stderr)) {
+  console.log(`${options.scores} cannot serve the page (no --web-root): skipped`);
+  process.exit(77);
+}
+
+const scores = startScores(options.scores, options.page);
+let browser;
+let page;
+let status = 0;
+try {
+  const address = await scores.address;
+  browser = await puppeteer.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: "new",
+    args: ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+  });
+  page = await browser.newPage();
+  await page.setViewport({ width: 540, height: 960, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  await run(page, address);
+  console.log("browser test passed");
+} catch (error) {
+  console.error(`browser test failed: ${error.message}`);
+  if (page) {
+    const shot = join(outDir, "browser_test_failure.png");
+    await page.screenshot({ path: shot }).catch(() => {});
+    writeFileSync(join(outDir, "browser_test_failure.txt"), await summary(page).catch(() => ""));
+    console.error(`screenshot and summary: ${shot}, browser_test_failure.txt`);
+  }
+  status = 1;
+} finally {
+  if (browser) await browser.close();
+  scores.stop();
+}
+process.exit(status);
