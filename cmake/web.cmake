@@ -1,6 +1,5 @@
 # The WebAssembly build (Emscripten): the third-party libraries come from the folder scripts/setup-web.sh
-# builds, found through their pkg-config files as on the desktop; sound is Emscripten's OpenAL on Web Audio and
-# HTTP is the browser's fetch.
+# builds, found through their pkg-config files as on the desktop.
 
 set(ASTRAL_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/current" CACHE PATH
     "The web libraries built by scripts/setup-web.sh")
@@ -27,11 +26,8 @@ add_compile_options(-fexceptions)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # The JavaScript written inside EM_JS and EM_ASM names its arguments $0, $1, ...
 add_compile_options(-Wno-dollar-in-identifier-extension)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
-
-add_library(astral_web_platform INTERFACE)
-target_link_options(astral_web_platform INTERFACE -lopenal -sFETCH=1)
-set(ASTRAL_PLATFORM_LIBRARIES astral_web_platform)
+# Sound is Emscripten's OpenAL, HTTP the browser's fetch.
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -lopenal -sFETCH=1)
 
 # Node runs the tests and headless games with the machine's files; its fetch is left out, since the generated
 # code takes it for a browser's.
@@ -48,6 +44,7 @@ endfunction()
 function(astral_web_executables)
     set(page "${PROJECT_BINARY_DIR}/page")
     set_target_properties(astral PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}")
+    target_sources(astral PRIVATE "${PROJECT_SOURCE_DIR}/src/app/web/page_hooks.cpp")
     set(fonts /usr/share/fonts/truetype/dejavu)
     target_link_options(astral PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
         -sEXPORTED_RUNTIME_METHODS=[ccall]

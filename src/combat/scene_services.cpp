@@ -1,7 +1,6 @@
 #include "combat/scene_services.h"
 
 #include "engine/core/world.h"
-#include "game/game_manager.h"
 #include "presentation/audio_manager.h"
 #include "presentation/popup_text.h"
 
@@ -14,10 +13,6 @@ T* component_on_tagged(World& world, std::string_view tag) {
     return object ? object->get_component<T>() : nullptr;
 }
 }  // namespace
-
-GameManager* find_game_manager(World& world) {
-    return component_on_tagged<GameManager>(world, "GameManager");
-}
 
 PopupTextManager* find_popup_text_manager(World& world) {
     return component_on_tagged<PopupTextManager>(world, "PopupTextManager");

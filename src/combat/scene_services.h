@@ -1,7 +1,6 @@
 #pragma once
-// Lookups of the scene's shared services, as the game's components find them: the GameManager on the object
-// tagged "GameManager" and the PopupTextManager on the object tagged "PopupTextManager"; a floating text and
-// a one-shot sound.
+// The scene's shared presentation services, as the game's components find them: the PopupTextManager on the
+// object tagged "PopupTextManager", a floating text and a one-shot sound.
 
 #include <string>
 
@@ -13,11 +12,8 @@ namespace astral {
 class World;
 class AudioManager;
 class AudioClip;
-class GameManager;
 class PopupTextManager;
 
-/// The GameManager component of the object tagged "GameManager", or nullptr.
-GameManager* find_game_manager(World& world);
 /// The PopupTextManager component of the object tagged "PopupTextManager", or nullptr.
 PopupTextManager* find_popup_text_manager(World& world);
 /// Shows `text` at `position` through the PopupTextManager; its absence is logged as an error.

@@ -1,17 +1,15 @@
 #include "presentation/sfx_base.h"
 
 #include "engine/core/world.h"
-#include "game/game_manager.h"
 #include "presentation/audio_manager.h"
+#include "presentation/game_services.h"
 
 namespace astral {
 
 ASTRAL_DEFINE_COMPONENT(SfxBase, ASTRAL_FIELD(Clip_OnStart), ASTRAL_FIELD(Clip_Loop), ASTRAL_FIELD(Clip_OnDestroy));
 
 void SfxBase::start() {
-    if (GameObject* manager = world().find_with_tag("GameManager")) {
-        if (auto* game = manager->get_component<GameManager>()) Audio = game->AudioManager;
-    }
+    Audio = find_audio_manager(world());
     AudioManager* audio = Audio.get();
     if (Clip_OnStart && audio) audio->PlaySfx(Clip_OnStart, false);
     if (Clip_Loop && audio) AudioSourceLoopIndex = audio->PlaySfx(Clip_Loop, true);

@@ -12,12 +12,12 @@
 #include "app/content_world.h"
 #include "bosses/boss.h"
 #include "combat/damageable.h"
+#include "combat/weapon.h"
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
 #include "game/game_manager.h"
 #include "game/wave.h"
 #include "player/player_controller.h"
-#include "player/weapon.h"
 
 namespace astral {
 namespace {

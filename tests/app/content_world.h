@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/game_setup.h"
+#include "app/cli/command_line.h"
+#include "app/session/game_setup.h"
 #include "engine/audio/sound_library.h"
 #include "engine/content/content_loader.h"
 #include "engine/core/world.h"

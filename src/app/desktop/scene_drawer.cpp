@@ -1,0 +1,174 @@
+#include "app/desktop/scene_drawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/desktop/shapes.h"
+#include "engine/core/world.h"
+#include "engine/math/quat.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+
+namespace astral {
+namespace {
+
+constexpr float kAmbient = 0.38f;
+const Vec3 kLight = Vec3{-0.35f, 1.0f, 0.55f}.normalized();  ///< toward the light: above, a little up-screen
+
+Blend blend_of(const Material& material) {
+    return material.shader && material.shader->additive ? Blend::add : Blend::alpha;
+}
+
+float brightness_of(const Material& material) { return material.shader ? material.shader->brightness : 1.0f; }
+
+Color lerp(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Color brighten(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+bool visible_depth(const Camera& camera, float depth) { return depth >= camera.near_clip && depth <= camera.far_clip; }
+
+}  // namespace
+
+void SceneDrawer::draw(World& world, const Camera& camera) {
+    faces_.clear();
+    items_.clear();
+    // One walk of the scene; meshes, then lines, then particles, each in scene order, so that equal depths keep
+    // that order through the stable sort.
+    lines_.clear();
+    particle_systems_.clear();
+    static const TypeInfo& mesh = MeshRenderer::static_type();
+    static const TypeInfo& line = LineRenderer::static_type();
+    static const TypeInfo& particles = ParticleSystem::static_type();
+    for (Renderer* r : world.find_components<Renderer>()) {
+        if (!r->enabled()) continue;
+        const TypeInfo& type = r->type();
+        if (type.is_a(mesh)) {
+            if (auto* m = static_cast<MeshRenderer*>(r); m->mesh) collect_mesh(*m, camera);
+        } else if (type.is_a(line)) {
+            lines_.push_back(static_cast<LineRenderer*>(r));
+        } else if (type.is_a(particles)) {
+            if (auto* p = static_cast<ParticleSystem*>(r); !p->particles().empty()) particle_systems_.push_back(p);
+        }
+    }
+    for (const LineRenderer* r : lines_) collect_line(*r, camera);
+    for (const ParticleSystem* r : particle_systems_) collect_particles(*r, camera);
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.sorting_order < b.sorting_order;
+    });
+    for (const Item& item : items_) {
+        switch (item.kind) {
+            case Item::Kind::face: {
+                const Face& f = faces_[item.face];
+                batch_.use(nullptr, f.blend);
+                int a = batch_.vertex(f.points[0], f.color), b = batch_.vertex(f.points[1], f.color);
+                batch_.triangle(a, b, batch_.vertex(f.points[2], f.color));
+                break;
+            }
+            case Item::Kind::line:
+                draw_line(*static_cast<const LineRenderer*>(item.source), camera);
+                break;
+            case Item::Kind::particles:
+                draw_particles(*static_cast<const ParticleSystem*>(item.source), camera);
+                break;
+        }
+    }
+    batch_.flush();
+}
+
+void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camera) {
+    const Transform& t = renderer.transform();
+    Vec3 position = t.position(), scale = t.lossy_scale();
+    Quat rotation = t.rotation();
+    const Material& material = renderer.material();
+    Blend blend = blend_of(material);
+    bool lit = material.shader ? material.shader->lit : true;
+    Color tint = brighten(material.color, brightness_of(material));
+    Vec3 camera_position = camera.transform().position();
+    Vec3 camera_back = -camera.transform().forward();
+    const Mesh& mesh = *renderer.mesh;
+    std::vector<Vec3>& world_points = world_points_;
+    std::vector<Vec3>& screen_points = screen_points_;
+    world_points.resize(mesh.vertices.size());
+    screen_points.resize(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        world_points[i] = position + rotation * ::astral::scale(mesh.vertices[i], scale);
+        screen_points[i] = camera.world_to_screen(world_points[i]);
+    }
+    for (const Mesh::Triangle& tri : mesh.triangles) {
+        if (tri.a >= screen_points.size() || tri.b >= screen_points.size() || tri.c >= screen_points.size()) continue;
+        const Vec3 &sa = screen_points[tri.a], &sb = screen_points[tri.b], &sc = screen_points[tri.c];
+        if (!visible_depth(camera, sa.z) || !visible_depth(camera, sb.z) || !visible_depth(camera, sc.z)) continue;
+        Color color{tri.color.r * tint.r, tri.color.g * tint.g, tri.color.b * tint.b, tri.color.a * tint.a};
+        if (lit) {
+            Vec3 wa = world_points[tri.a];
+            Vec3 normal = cross(world_points[tri.b] - wa, world_points[tri.c] - wa).normalized();
+            Vec3 toward_camera = camera.orthographic ? camera_back : (camera_position - wa).normalized();
+            if (dot(normal, toward_camera) < 0) normal = -normal;  // both sides lit alike
+            color = brighten(color, kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight)));
+        }
+        SDL_Color drawn = to_sdl(color);
+        // Opaque faces skip blending, which the software renderer does pixel by pixel.
+        Blend face_blend = blend == Blend::alpha && drawn.a == 255 ? Blend::opaque : blend;
+        faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, drawn, face_blend});
+        items_.push_back({(sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
+    }
+}
+
+void SceneDrawer::collect_line(const LineRenderer& line, const Camera& camera) {
+    if (line.points.size() < 2) return;
+    float depth = 0;
+    for (Vec3 p : line.points) depth += camera.world_to_screen(p).z;
+    depth /= static_cast<float>(line.points.size());
+    if (visible_depth(camera, depth)) items_.push_back({depth, line.sorting_order, Item::Kind::line, &line, 0});
+}
+
+void SceneDrawer::collect_particles(const ParticleSystem& particles, const Camera& camera) {
+    float depth = camera.world_to_screen(particles.transform().position()).z;
+    if (visible_depth(camera, depth)) items_.push_back({depth, particles.sorting_order, Item::Kind::particles, &particles, 0});
+}
+
+void SceneDrawer::draw_line(const LineRenderer& line, const Camera& camera) {
+    const Material& material = line.material();
+    Blend blend = blend_of(material);
+    Color color = brighten(material.color, brightness_of(material));
+    size_t segments = line.points.size() - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        float t0 = static_cast<float>(i) / static_cast<float>(segments);
+        float t1 = static_cast<float>(i + 1) / static_cast<float>(segments);
+        Vec3 a = camera.world_to_screen(line.points[i]), b = camera.world_to_screen(line.points[i + 1]);
+        if (!visible_depth(camera, a.z) || !visible_depth(camera, b.z)) continue;
+        float wa = (line.start_width + (line.end_width - line.start_width) * t0) * camera.pixels_per_unit(a.z);
+        float wb = (line.start_width + (line.end_width - line.start_width) * t1) * camera.pixels_per_unit(b.z);
+        if (blend == Blend::add) {
+            // A soft glow three times as wide around the core.
+            batch_.use(nullptr, Blend::add);
+            Color halo = color;
+            halo.a *= 0.35f;
+            fill_soft_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 3, wb * 3, to_sdl(halo));
+        }
+        batch_.use(nullptr, blend);
+        fill_band(batch_, {a.x, a.y}, {b.x, b.y}, wa, wb, to_sdl(color));
+    }
+}
+
+void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& camera) {
+    const Material& material = particles.material();
+    Color start = brighten(material.color, brightness_of(material));
+    Blend blend = blend_of(material);
+    for (const ParticleSystem::Particle& p : particles.particles()) {
+        Vec3 s = camera.world_to_screen(p.position);
+        if (!visible_depth(camera, s.z)) continue;
+        float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+        float size = (particles.start_size + (particles.end_size - particles.start_size) * t) * camera.pixels_per_unit(s.z);
+        // The sprite fades to its rim, so it is drawn larger than the particle's nominal size.
+        float drawn = std::max(size * 1.6f, 2.0f);
+        batch_.copy(glow_, s.x - drawn * 0.5f, s.y - drawn * 0.5f, drawn, drawn, to_sdl(lerp(start, particles.end_color, t)), blend);
+    }
+}
+
+}  // namespace astral

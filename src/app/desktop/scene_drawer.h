@@ -1,0 +1,58 @@
+#pragma once
+// Draws the scene through a camera on the CPU: mesh triangles projected with the camera, flat-shaded by their
+// facing, and sorted back to front with the lines and particle systems (painter's order: farther first, then the
+// lower sorting order at equal depth). Additive shaders ("FX/Flare", "FX/Additive") add light.
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "app/desktop/geometry_batch.h"
+#include "engine/math/vec.h"
+
+namespace astral {
+
+class World;
+class Camera;
+class MeshRenderer;
+class LineRenderer;
+class ParticleSystem;
+
+class SceneDrawer {
+public:
+    /// `glow` is the soft round sprite of particles and beam ends.
+    SceneDrawer(GeometryBatch& batch, SDL_Texture* glow) : batch_(batch), glow_(glow) {}
+
+    /// Draws every active renderer seen by the camera inside its pixel rectangle.
+    void draw(World& world, const Camera& camera);
+
+private:
+    struct Face {
+        Vec2 points[3];
+        SDL_Color color;
+        Blend blend;
+    };
+    struct Item {
+        float depth;
+        int sorting_order;
+        enum class Kind { face, line, particles } kind;
+        const void* source;
+        size_t face;
+    };
+
+    void collect_mesh(const MeshRenderer& renderer, const Camera& camera);
+    void collect_line(const LineRenderer& line, const Camera& camera);
+    void collect_particles(const ParticleSystem& particles, const Camera& camera);
+    void draw_line(const LineRenderer& line, const Camera& camera);
+    void draw_particles(const ParticleSystem& particles, const Camera& camera);
+
+    GeometryBatch& batch_;
+    SDL_Texture* glow_;
+    std::vector<Face> faces_;
+    std::vector<Item> items_;
+    std::vector<const LineRenderer*> lines_;                 ///< draw()'s buffers
+    std::vector<const ParticleSystem*> particle_systems_;
+    std::vector<Vec3> world_points_, screen_points_;  ///< of the mesh being collected
+};
+
+}  // namespace astral
