@@ -20,6 +20,9 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2 INTERFACE "${ASTRAL_WEB_PREFIX}/lib/libSDL2_ttf.a" PkgConfig::WEB_SDL2)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 
+# Emscripten's JavaScript step (at link time) finds Debian's acorn only through NODE_PATH, whatever the shell has.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
 # yaml-cpp reports faults in the content files by exceptions, which the loaders catch.
 add_compile_options(-fexceptions)
 # clang 14 warns that the coroutine types of libc++ 13 (engine/core/coroutine.h) will move.
@@ -51,9 +54,14 @@ function(astral_web_executables)
         "--preload-file=${PROJECT_SOURCE_DIR}/content@/content"
         "--preload-file=${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
         "--preload-file=${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
-    set_property(TARGET astral APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/index.html")
+    # The content and the page are packed at link time: a change to them links again.
+    file(GLOB_RECURSE content_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/content/*")
+    set_property(TARGET astral APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/index.html" ${content_files})
+    # Each file also gzipped beside it (FILE.gz), which astral-scores sends to browsers that accept it.
     add_custom_command(TARGET astral POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/web/index.html" "${page}/index.html")
+        COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/web/index.html" "${page}/index.html"
+        COMMAND gzip -9 -k -f -n index.html astral.js astral.wasm astral.data
+        WORKING_DIRECTORY "${page}")
 
     add_executable(astral-node "${PROJECT_SOURCE_DIR}/src/app/main.cpp")
     target_link_libraries(astral-node PRIVATE astral_app)

@@ -1,45 +1,23 @@
 // The web build in a real browser: Debian's Chromium, headless, as a 540 × 960 touch phone, against the score
-// service serving the page on loopback. The menu renders, a tap on START shows the HUD, a drag moves the ship, a
-// game steered into the enemies ends and reports to the service, a name typed into the page's field is stored
-// and the table shows it; the console has no error line.
+// service serving the page on loopback. The menu renders, a tap on START shows the HUD (and asks for full
+// screen), a drag moves the ship, a hidden page pauses the game, a game steered into the enemies ends and
+// reports to the service, a name typed into the page's field is stored and the table shows it; the console has
+// no error line.
 //
 // Usage: node browser_test.mjs --scores ASTRAL_SCORES --page DIR [--out DIR] [--seed N]
 // (puppeteer-core comes from `npm ci` in this folder, which scripts/setup-web.sh runs.)
-import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import puppeteer from "puppeteer-core";
+import { openPhone, parseOptions, startScores } from "./harness.mjs";
 
-const options = Object.fromEntries(
-  process.argv.slice(2).reduce((pairs, arg, i, all) => (i % 2 ? pairs : [...pairs, [arg.slice(2), all[i + 1]]]), []));
+const options = parseOptions(process.argv.slice(2));
 const outDir = options.out || tmpdir();
 const seed = options.seed || "3";
 const NAME = "Ada Web";
 
-// ---- the score service ------------------------------------------------------------------------------------
-function startScores(program, webRoot) {
-  const data = mkdtempSync(join(tmpdir(), "astral-web-"));
-  const child = spawn(program, ["--port", "0", "--db", join(data, "scores.db"), "--web-root", webRoot],
-                      { stdio: ["ignore", "pipe", "inherit"] });
-  const address = new Promise((resolve, reject) => {
-    let out = "";
-    child.stdout.on("data", (chunk) => {
-      out += chunk;
-      const found = /astral-scores listening on (\S+)/.exec(out);
-      if (found) resolve(found[1]);
-    });
-    child.on("exit", (code) => reject(new Error(`astral-scores ended (status ${code}) before it listened`)));
-  });
-  const stop = () => {
-    child.kill("SIGTERM");
-    rmSync(data, { recursive: true, force: true });
-  };
-  return { address, stop };
-}
-
-// ---- the page -----------------------------------------------------------------------------------------------
 const summary = (page) => page.evaluate(() => Module.ccall("astral_summary", "string", [], []));
 const playerAt = (page) => page.evaluate(() => Module.ccall("astral_player_position", "string", [], []));
 const field = (text, key) => (new RegExp(`^${key}: (.*)$`, "m").exec(text) || [])[1];
@@ -134,6 +112,21 @@ async function run(page, address) {
   console.log(`drag moved the ship from x ${before[0]} to x ${after[0]}`);
   if (!(after[0] > before[0] + 1)) throw new Error(`a drag to the right left the ship at x ${after[0]}`);
 
+  // Another tab, a locked phone: the page is hidden and the game pauses, and stays paused when it comes back
+  // until the player resumes (here with the pause key).
+  const setHidden = (hidden) => page.evaluate((value) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => value });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  const paused = async () => field(await summary(page), "screen").split(", ").includes("Pause");
+  await setHidden(true);
+  await waitFor("the pause panel of a hidden page", 5, paused);
+  await setHidden(false);
+  await sleep(1000);
+  if (!(await paused())) throw new Error("the game went on by itself when the page came back");
+  await page.keyboard.press("KeyP");
+  await waitFor("the game to resume", 5, async () => !(await paused()));
+
   await playToTheEnd(page, 240);
   const score = Number(field(await summary(page), "score"));
   console.log(`game over with ${score} points`);
@@ -169,13 +162,7 @@ let page;
 let status = 0;
 try {
   const address = await scores.address;
-  browser = await puppeteer.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: "new",
-    args: ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
-  });
-  page = await browser.newPage();
-  await page.setViewport({ width: 540, height: 960, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  ({ browser, page } = await openPhone());
   await run(page, address);
   console.log("browser test passed");
 } catch (error) {
