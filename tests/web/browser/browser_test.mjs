@@ -2,7 +2,7 @@
 // service serving the page on loopback. The menu renders, a tap on START shows the HUD (and asks for full
 // screen), a drag moves the ship, a hidden page pauses the game, a game steered into the enemies ends and
 // reports to the service, a name typed into the page's field is stored and the table shows it; the console has
-// no error line.
+// no error line. Then failed requests are logged as on the desktop.
 //
 // Usage: node browser_test.mjs --scores ASTRAL_SCORES --page DIR [--out DIR] [--seed N]
 // (puppeteer-core comes from `npm ci` in this folder, which scripts/setup-web.sh runs.)
@@ -11,7 +11,7 @@ import { writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { openPhone, parseOptions, startScores } from "./harness.mjs";
+import { PHONE, openPhone, parseOptions, startScores } from "./harness.mjs";
 
 const options = parseOptions(process.argv.slice(2));
 const outDir = options.out || tmpdir();
@@ -31,6 +31,9 @@ async function waitFor(what, seconds, check) {
     await sleep(100);
   }
 }
+
+const waitForMenu = (page) => waitFor("the menu", 60, async () => field(await page.evaluate(() =>
+  window.Module && Module.calledRun ? Module.ccall("astral_summary", "string", [], []) : ""), "screen") === "Menu");
 
 /// The number of distinct colours in a screenshot of the page (a blank or failed page has a handful).
 async function colourCount(page) {
@@ -88,8 +91,7 @@ async function run(page, address) {
   });
   const started = Date.now();
   await page.goto(`${address}/index.html?args=${encodeURIComponent(`--seed ${seed}`)}`);
-  await waitFor("the menu", 60, async () => field(await page.evaluate(() =>
-    window.Module && Module.calledRun ? Module.ccall("astral_summary", "string", [], []) : ""), "screen") === "Menu");
+  await waitForMenu(page);
   await sleep(500);
   const colours = await colourCount(page);
   console.log(`menu after ${((Date.now() - started) / 1000).toFixed(1)} s, ${colours} colours`);
@@ -156,6 +158,27 @@ if (!/--web-root/.test(help.stdout + help.stderr)) {
   process.exit(77);
 }
 
+/// The browser's HTTP client fails as the desktop's does, with the same texts in the game's log: a service
+/// that is not there, and one that answers 404. The table is asked for from the menu's HIGHSCORES.
+async function checkFailedRequests(browser, address) {
+  const cases = [
+    ["http://127.0.0.1:9", "Couldn't connect to server"],
+    [`${address}/missing`, "The requested URL returned error: 404"],
+  ];
+  for (const [scoresUrl, text] of cases) {
+    const page = await browser.newPage();
+    await page.setViewport(PHONE);
+    const lines = [];
+    page.on("console", (message) => lines.push(message.text()));
+    await page.goto(`${address}/index.html?args=${encodeURIComponent(`--scores-url ${scoresUrl}`)}`);
+    await waitForMenu(page);
+    await tap(page, 270, 650);
+    await waitFor(`"${text}" in the log for ${scoresUrl}`, 20, () => lines.some((line) => line.includes(text)));
+    await page.close();
+  }
+  console.log("failed requests are logged as on the desktop");
+}
+
 const scores = startScores(options.scores, options.page);
 let browser;
 let page;
@@ -164,6 +187,7 @@ try {
   const address = await scores.address;
   ({ browser, page } = await openPhone());
   await run(page, address);
+  await checkFailedRequests(browser, address);
   console.log("browser test passed");
 } catch (error) {
   console.error(`browser test failed: ${error.message}`);

@@ -28,6 +28,9 @@ export function startScores(program, webRoot) {
   return { address, stop };
 }
 
+/// The phone every page is shown on.
+export const PHONE = { width: 540, height: 960, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
+
 /// Headless Chromium with one page set up as a phone: { browser, page }.
 export async function openPhone() {
   const browser = await puppeteer.launch({
@@ -36,7 +39,7 @@ export async function openPhone() {
     args: ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
   });
   const page = await browser.newPage();
-  await page.setViewport({ width: 540, height: 960, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  await page.setViewport(PHONE);
   return { browser, page };
 }
 
