@@ -26,9 +26,9 @@ void show_popup(World& world, const std::string& text, Vec3 position) {
     }
 }
 
-void play_once(const Ref<AudioManager>& audio, const AudioClip* clip) {
+void play_once(const Ref<AudioManager>& audio, const AudioClip* clip, Vec3 position) {
     if (!clip) return;
-    if (AudioManager* manager = audio.get()) manager->PlaySfx(clip, false);
+    if (AudioManager* manager = audio.get()) manager->PlaySfxAt(clip, false, position);
 }
 
 }  // namespace astral

@@ -18,7 +18,8 @@ class PopupTextManager;
 PopupTextManager* find_popup_text_manager(World& world);
 /// Shows `text` at `position` through the PopupTextManager; its absence is logged as an error.
 void show_popup(World& world, const std::string& text, Vec3 position);
-/// Plays `clip` once (not looping) through the audio manager; nothing when either is missing.
-void play_once(const Ref<AudioManager>& audio, const AudioClip* clip);
+/// Plays `clip` once (not looping) through the audio manager, placed at `position` on screen; nothing when
+/// either is missing.
+void play_once(const Ref<AudioManager>& audio, const AudioClip* clip, Vec3 position);
 
 }  // namespace astral

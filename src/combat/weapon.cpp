@@ -16,8 +16,8 @@ void Weapon::fire(float fireOffsetAngle) {
     start_routine(doFire(fireOffsetAngle));
     // A weapon may fire before its own set-up has found the audio manager.
     if (!Audio) Audio = find_audio_manager(world());
-    play_once(Audio, Clip_LockOn);
-    play_once(Audio, Clip_Fire);
+    play_once(Audio, Clip_LockOn, transform().position());
+    play_once(Audio, Clip_Fire, transform().position());
 }
 
 void Weapon::aimFire(const Ref<GameObject>& obj) {

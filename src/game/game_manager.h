@@ -135,6 +135,8 @@ private:
     Routine spawnWaves();
     /// The galaxy's introduction (jingle, number in UiTextDisplay, background boost), or its end.
     void showGalaxyIntro(bool shown);
+    /// The boss's music while a boss is there, the galaxy's after it; the menu's stays once the game is over.
+    void playBossMusic(bool bossIsThere);
     /// A copy of the wave template, named in the log, spawning its content at the current difficulty factor.
     Wave& releaseWave(const Wave& original);
     /// The bonus shuttle at a random X on its line, scaled by the galaxy number.

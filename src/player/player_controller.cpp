@@ -143,7 +143,7 @@ void PlayerController::loadWeapon(PlayerWeapon* weapon) {
     if (!weapon) return;
     if (_currentWeapon && _currentWeapon != weapon) weapon->NextFire = world().time() + WeaponGlobalCooldown;
     _currentWeapon = weapon;
-    play_once(Audio, Clip_Weapon_Switch);
+    play_once(Audio, Clip_Weapon_Switch, transform().position());
     if (WeaponBar* bar = weaponCircle.get()) bar->switchWeapon(*weapon);
 }
 
@@ -210,7 +210,7 @@ void PlayerController::destroy() {
 
 void PlayerController::die() {
     spawnExplosion();
-    play_once(Audio, Clip_OnDestroy);
+    play_once(Audio, Clip_OnDestroy, transform().position());
     if (PlayerWeapon* weapon = _currentWeapon.get(); weapon && !weapon->isMaxLevel()) dropWeaponExperience(*weapon);
     setVisible(false);
     setColliderEnabled(false);

@@ -94,7 +94,7 @@ std::string usage() {
            "  --summary             print a final summary\n"
            "  --check-content [DIR] validate the content and exit\n"
            "  --dump-template NAME  print a template as loaded\n"
-           "  --render-audio FILE   mix the sound of a headless run into a WAV file\n"
+           "  --render-audio FILE   mix the sound of a headless run into a stereo WAV file\n"
            "  --help                this text\n";
 }
 

@@ -8,6 +8,7 @@
 #include "app/session/bench_scene.h"
 #include "engine/ads/house_ad_client.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/clip_cache.h"
 #include "engine/audio/mixing_audio.h"
 #include "engine/audio/openal_audio.h"
 #include "engine/audio/sound_library.h"
@@ -21,10 +22,20 @@
 namespace astral {
 namespace {
 
-/// Sound as the run wants it: mixed into memory for --render-audio, a device on the desktop, silence headless.
+/// Sound as the run wants it: mixed into memory (stereo, limited as a device's output is) for --render-audio,
+/// a device on the desktop, silence headless.
 void choose_audio(World& world, const Options& options) {
-    if (!options.render_audio_file.empty()) world.set_audio(std::make_unique<MixingAudio>());
-    else if (!runs_headless(options)) world.set_audio(make_openal_audio(world.log()));
+    if (!options.render_audio_file.empty()) {
+        world.set_audio(
+            std::make_unique<MixingAudio>(MixSettings{.channels = 2, .limiter = LimiterSettings{}}));
+    } else if (!runs_headless(options)) {
+        world.set_audio(make_openal_audio(world.log()));
+    }
+}
+
+/// Clips are rendered only when something will be heard, and kept in the user's cache for the next start.
+SoundLoading sound_loading(World& world) {
+    return SoundLoading{.render = world.audio().plays_sound(), .cache_dir = default_clip_cache_dir()};
 }
 
 /// The highscore service when an address is set, and the house-ad network with its own seed.
@@ -65,7 +76,7 @@ int load_game(World& world, const Options& options) {
         build_bench_scene(world);
         return 0;
     }
-    if (!load_sounds(world.assets(), options.content_dir, world.log())) {
+    if (!load_sounds(world.assets(), options.content_dir, world.log(), sound_loading(world))) {
         std::fprintf(stderr, "astral: the sounds in '%s' have mistakes (see above)\n", options.content_dir.c_str());
         return kContentErrorStatus;
     }
@@ -85,7 +96,8 @@ int run_content_command(const Options& options) {
         world.log().set_print_level(LogLevel::warning);  // the scene's start-up notes are not the check's output
         register_engine_types(world.types());
         register_game_types(world.types());
-        load_sounds(world.assets(), content.content_dir, world.log());
+        load_sounds(world.assets(), content.content_dir, world.log(),
+                    SoundLoading{.render = false, .cache_dir = {}});
     };
     if (options.check_content) return check_content(content, setup, std::cout, std::cerr);
     return dump_template_command(content, options.dump_template, setup, std::cout, std::cerr);
