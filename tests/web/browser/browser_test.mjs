@@ -77,7 +77,11 @@ async function playToTheEnd(page, seconds) {
 
 async function run(page, address) {
   const errors = [];
-  page.on("console", (message) => { if (message.type() === "error") errors.push(message.text()); });
+  const log = [];
+  page.on("console", (message) => {
+    log.push(message.text());
+    if (message.type() === "error") errors.push(message.text());
+  });
   page.on("pageerror", (error) => errors.push(error.message));
 
   // Headless Chromium has no screen: in its emulated full screen every later touch comes uncancelable (and
@@ -96,6 +100,8 @@ async function run(page, address) {
   const colours = await colourCount(page);
   console.log(`menu after ${((Date.now() - started) / 1000).toFixed(1)} s, ${colours} colours`);
   if (colours < 100) throw new Error(`the menu looks blank: ${colours} colours`);
+
+  if (!log.some((line) => line.startsWith("[info] Sound on"))) throw new Error(`no sound device:\n${log.join("\n")}`);
 
   await tap(page, 270, 400);
   await waitFor("the HUD after START", 10, async () => field(await summary(page), "screen") === "Hud");
