@@ -69,7 +69,7 @@ for src in libsdl2 libsdl2-ttf freetype bullet yaml-cpp googletest; do
 done
 emcc_version="$(emcc -dumpversion 2>/dev/null)"
 # The key: the source versions, the toolchain and the recipe below (raise it when the build steps change).
-recipe=1
+recipe=2
 key="$(printf '%s\n' "${sources[@]}" "emcc-$emcc_version" "recipe-$recipe" | sha1sum | cut -c1-12)"
 deps="$root/build/web-deps/$key"
 prefix="$deps/prefix"
@@ -134,7 +134,9 @@ cmake_build bullet "$(source_dir bullet)" "" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_C
   -DBUILD_UNIT_TESTS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON \
   -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
 # yaml-cpp reports faults in the files by exceptions, which the game catches; GoogleTest catches them too.
-cmake_build yaml-cpp "$(source_dir yaml-cpp)" -fexceptions -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF \
+# Its emitter binds static references to temporaries, whose clean-up clang 14 registers for the exit with the
+# wrong WebAssembly signature (the program fails as it exits); through atexit they get a proper wrapper.
+cmake_build yaml-cpp "$(source_dir yaml-cpp)" "-fexceptions -fno-use-cxa-atexit" -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF \
   -DYAML_BUILD_SHARED_LIBS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF
 cmake_build googletest "$(source_dir googletest)" -fexceptions -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
 
