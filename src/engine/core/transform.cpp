@@ -80,6 +80,9 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
         set_rotation(world_rot);
     }
     owner_.world().notify_transform_changed();
+    if (!owner_.under_construction_ && (!owner_.components_.empty() || !children_.empty())) {
+        owner_.world().notify_reparented();
+    }
     owner_.world().refresh_active(owner_, parent_ ? parent_->object().active_in_hierarchy() : true);
 }
 

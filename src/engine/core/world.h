@@ -185,6 +185,9 @@ public:
     void set_ads(std::unique_ptr<AdClient> client);
     /// Incremented by every change of a transform; physics uses it to know when to resynchronise.
     uint64_t transform_version() const { return transform_version_; }
+    /// Incremented whenever an object with components or children gets another parent (copies being built
+    /// excepted): the order of the scene's components may have changed.
+    uint64_t reparent_version() const { return reparent_version_; }
 
 private:
     friend class GameObject;
@@ -213,6 +216,7 @@ private:
     void retag(GameObject& object, const std::string& old_tag);
     void rename(GameObject& object, const std::string& old_name);
     void notify_transform_changed() { ++transform_version_; }
+    void notify_reparented() { ++reparent_version_; }
     void apply_scene_load();
 
     WorldSettings settings_;
@@ -222,6 +226,7 @@ private:
     bool in_fixed_step_ = false;
     bool quit_requested_ = false;
     uint64_t transform_version_ = 0;
+    uint64_t reparent_version_ = 0;
     uint64_t next_serial_ = 1;
     int construction_depth_ = 0;
     std::vector<GameObject*> constructed_;

@@ -30,13 +30,20 @@ constexpr float kSliderSteps = 20;  ///< keyboard steps across a slider's range
 }  // namespace
 
 std::vector<UiElement*> UiSystem::elements_in_draw_order() const {
-    std::vector<UiElement*> all;
-    for (GameObject* root : world_.roots()) collect(*root, all);
-    return all;
+    return cached_elements();
+}
+
+const std::vector<UiElement*>& UiSystem::cached_elements() const {
+    if (elements_kept_ && elements_version_ == world_.reparent_version()) return elements_;
+    elements_.clear();
+    for (GameObject* root : world_.roots()) collect(*root, elements_);
+    elements_version_ = world_.reparent_version();
+    elements_kept_ = true;
+    return elements_;
 }
 
 std::vector<UiElement*> UiSystem::raycast_all(Vec2 screen) const {
-    std::vector<UiElement*> all = elements_in_draw_order();
+    const std::vector<UiElement*>& all = cached_elements();
     std::vector<UiElement*> hits;
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if ((*it)->raycast_target && (*it)->screen_rect().contains(screen.x, screen.y)) hits.push_back(*it);

@@ -4,6 +4,7 @@
 // A touch that begins outside the focused input field takes the focus away; the slider pressed last follows the
 // "Horizontal" axis one step per push (keyboard arrows), so every widget works without a pointer too.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     std::vector<UiElement*> raycast_all(Vec2 screen) const;
     /// Every active, enabled element in draw order: depth first, later siblings on top.
     std::vector<UiElement*> elements_in_draw_order() const;
+    /// Called by elements as they come into play or leave it: the kept element list is collected again.
+    void elements_changed() { elements_kept_ = false; }
     /// The slider that keyboard steps move (the one pressed last), or nullptr.
     Slider* selected_slider() const;
     /// An on-screen button of that name went down this frame.
@@ -36,6 +39,10 @@ public:
     void process_input();
 
 private:
+    /// The elements in draw order, collected again only after an element came or went or an object was
+    /// re-parented.
+    const std::vector<UiElement*>& cached_elements() const;
+
     struct Press {
         int touch_id;
         Ref<UiElement> element;
@@ -51,6 +58,9 @@ private:
     Ref<InputField> focused_;
     Ref<Slider> selected_slider_;
     float last_horizontal_ = 0;
+    mutable std::vector<UiElement*> elements_;
+    mutable uint64_t elements_version_ = 0;
+    mutable bool elements_kept_ = false;
 };
 
 }  // namespace astral

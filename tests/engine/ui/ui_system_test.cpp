@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/type_info.h"
@@ -56,6 +58,51 @@ TEST_F(UiSystemTest, HitTestListsEveryTargetUnderThePointTopmostFirst) {
     EXPECT_TRUE(names_under({10, 900}).empty());
     middle.object().set_active(false);  // an inactive element and its children are not hit
     EXPECT_EQ(names_under({220, 220}), (std::vector<std::string>{"Back"}));
+}
+
+// The hit test keeps its element list from call to call: each change of the elements must show at the next
+// call.
+TEST_F(UiSystemTest, HitTestFollowsEveryChangeOfTheElementsBetweenCalls) {
+    Image& back = element<Image>("Back", {200, 200}, {300, 300});
+    GameObject& panel = world.create_object("Panel", &canvas);
+    Image& front = element<Image>("Front", {200, 200}, {50, 50}, &panel);
+    Ref<GameObject> added;
+    struct Change {
+        const char* label;
+        std::function<void()> apply;
+        std::vector<std::string> under;
+    };
+    const Change changes[] = {
+        {"as built", [] {}, {"Front", "Back"}},
+        {"disabled", [&] { front.set_enabled(false); }, {"Back"}},
+        {"enabled", [&] { front.set_enabled(true); }, {"Front", "Back"}},
+        {"deactivated parent", [&] { panel.set_active(false); }, {"Back"}},
+        {"activated parent", [&] { panel.set_active(true); }, {"Front", "Back"}},
+        {"re-parented after the other",
+         [&] { back.transform().set_parent(&panel.transform()); },
+         {"Back", "Front"}},
+        {"created",
+         [&] {
+             added = &element<Image>("Added", {200, 200}, {10, 10}).object();
+         },
+         {"Added", "Back", "Front"}},
+        {"destroyed",
+         [&] {
+             world.destroy(*added);
+             step();
+         },
+         {"Back", "Front"}},
+        {"component added",
+         [&] {
+             panel.add_component<Image>().size = {500, 500};
+         },
+         {"Back", "Front", "Panel"}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.label);
+        change.apply();
+        EXPECT_EQ(names_under({200, 200}), change.under);
+    }
 }
 
 TEST_F(UiSystemTest, ATouchPressesTheTopmostInteractiveElementAndClicksOnReleaseOverIt) {
