@@ -44,7 +44,6 @@ add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -lopenal -sFETCH=1)
 # Node runs the tests and headless games with the machine's files; its fetch is left out, since the generated
 # code takes it for a browser's.
 set(ASTRAL_NODE_OPTIONS --no-experimental-fetch)
-set(CMAKE_CROSSCOMPILING_EMULATOR node ${ASTRAL_NODE_OPTIONS})
 
 # Links `target` to run under Node, reading and writing the machine's own files.
 function(astral_node_program target)
