@@ -2,7 +2,7 @@
 // service serving the page on loopback. The menu renders, a tap on START shows the HUD (and asks for full
 // screen), a drag moves the ship, a hidden page pauses the game, a game steered into the enemies ends and
 // reports to the service, a name typed into the page's field is stored and the table shows it; the console has
-// no error line. Then failed requests are logged as on the desktop.
+// no error line. Then failed requests are logged as on the desktop, and a browser without WebGL 2 says so.
 //
 // Usage: node browser_test.mjs --scores ASTRAL_SCORES --page DIR [--out DIR] [--seed N]
 // (puppeteer-core comes from `npm ci` in this folder, which scripts/setup-web.sh runs.)
@@ -185,6 +185,25 @@ async function checkFailedRequests(browser, address) {
   console.log("failed requests are logged as on the desktop");
 }
 
+/// A browser without WebGL 2 gets a clear message instead of a black page.
+async function checkWithoutWebGL(browser, address) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      return type === "webgl2" ? null : getContext.call(this, type, ...rest);
+    };
+  });
+  await page.goto(`${address}/index.html`);
+  const message = await waitFor("the message about WebGL", 10, () => page.evaluate(() => {
+    const element = document.getElementById("message");
+    return getComputedStyle(element).display !== "none" ? element.textContent : null;
+  }));
+  if (!message.includes("WebGL 2")) throw new Error(`the message does not name WebGL 2: ${message}`);
+  await page.close();
+  console.log(`without WebGL: "${message}"`);
+}
+
 const scores = startScores(options.scores, options.page);
 let browser;
 let page;
@@ -194,6 +213,7 @@ try {
   ({ browser, page } = await openPhone());
   await run(page, address);
   await checkFailedRequests(browser, address);
+  await checkWithoutWebGL(browser, address);
   console.log("browser test passed");
 } catch (error) {
   console.error(`browser test failed: ${error.message}`);
