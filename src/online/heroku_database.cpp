@@ -67,7 +67,7 @@ Routine HerokuDatabase::SubmitPlayerData(PlayerData data, std::function<void(int
     }
     std::optional<int32_t> id = parse_int32(reply.body);
     if (!id) {
-        log.error("Bad format: " + reply.body);
+        log.error("Bad format: " + reply_excerpt(reply.body));
         callback(ERROR_STATE);
         co_return;
     }
@@ -86,7 +86,7 @@ Routine HerokuDatabase::SubmitHighscoreName(std::string name, std::function<void
     callback(true);
 }
 
-Routine HerokuDatabase::GetHighscoreData(ScoreList data) {
+Routine HerokuDatabase::GetHighscoreData(ScoreList data, std::function<void(bool arrived)> done) {
     assert(data && "GetHighscoreData needs a list to fill");
     Request request = send(GET_HIGHSCORE_PATH, nullptr);
     Log& log = world().log();
@@ -94,9 +94,11 @@ Routine HerokuDatabase::GetHighscoreData(ScoreList data) {
     if (!reply.ok()) {
         log.write(request.failure_level(LogLevel::error), reply.error);
         data->push_back({std::nullopt, 0});
+        if (done) done(false);
         co_return;
     }
     for (NameScoreData& row : ExtractNameScoreData(reply.body, log)) data->push_back(std::move(row));
+    if (done) done(true);
 }
 
 std::vector<NameScoreData> HerokuDatabase::ExtractNameScoreData(std::string_view text, Log& log) {
@@ -106,11 +108,11 @@ std::vector<NameScoreData> HerokuDatabase::ExtractNameScoreData(std::string_view
         std::optional<std::string_view> score_line = lines.next();
         if (!score_line) {
             // A reply cut short after a name: the name has no score to show, so it is left out.
-            log.error("Bad format: no score line after the name " + std::string(*name));
+            log.error("Bad format: no score line after the name " + reply_excerpt(*name));
             break;
         }
         std::optional<int32_t> score = parse_int32(*score_line);
-        if (!score) log.error("Bad format: " + std::string(*score_line));
+        if (!score) log.error("Bad format: " + reply_excerpt(*score_line));
         rows.push_back({std::string(*name), score.value_or(0)});
     }
     return rows;

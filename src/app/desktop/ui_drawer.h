@@ -1,10 +1,12 @@
 #pragma once
-// Draws the user interface over the scene, element by element in draw order (depth first, later siblings on top):
-// images with their shapes and fills, texts, sliders and input fields. Buttons tint the image on their object
-// while pressed; on-screen buttons light up under a finger.
+// Draws the user interface over the scene, element by element in draw order (depth first, later siblings on
+// top): images with their shapes and fills, texts, sliders and input fields. Buttons tint the image on their
+// object while pressed and brighten under the mouse; the button or slider that keys and the pad act on has a
+// ring of the focus colour around it; on-screen buttons light up under a finger.
 
 #include <SDL.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -27,6 +29,8 @@ public:
 
     /// Draws every active UI element, clipped to `clip` (the camera's pixel rectangle).
     void draw(World& world, const PixelRect& clip, float screen_height);
+    /// The mouse pointer's place in screen pixels while it is over the window without a button held, if any.
+    void set_hover(std::optional<Vec2> point) { hover_ = point; }
 
 private:
     void draw_image(World& world, const Image& image);
@@ -36,6 +40,8 @@ private:
     void draw_slider(World& world, const Slider& slider);
     void draw_input_field(World& world, const InputField& field);
     void set_clip(const PixelRect* rect);
+    /// The ring around the element that has the keyboard and pad focus.
+    void draw_focus_ring(const UiElement& element);
     float scale_of(const UiElement& element) const;
 
     SDL_Renderer* renderer_;
@@ -43,6 +49,9 @@ private:
     TextCache& text_;
     float screen_height_ = 0;
     PixelRect clip_;
+    std::optional<Vec2> hover_;
+    const UiElement* hovered_ = nullptr;  ///< the button under the mouse this frame
+    const UiElement* focus_ = nullptr;    ///< the element with the keyboard and pad focus this frame
     std::set<const Text*> placeholders_;  ///< labels that show an empty field's placeholder this frame
 };
 

@@ -86,6 +86,14 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     owner_.world().refresh_active(owner_, parent_ ? parent_->object().active_in_hierarchy() : true);
 }
 
+void Transform::set_as_last_sibling() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    auto self = std::find(siblings.begin(), siblings.end(), this);
+    std::rotate(self, self + 1, siblings.end());
+    owner_.world().notify_reparented();  // the draw order changed
+}
+
 Transform* Transform::find(std::string_view child_name) const {
     for (Transform* child : children_) {
         if (child->object().name() == child_name) return child;

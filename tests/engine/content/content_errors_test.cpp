@@ -177,6 +177,38 @@ TEST(ContentErrorsTest, EachFaultNamesItsPlaceAndWhatWasExpected) {
     }
 }
 
+TEST(ContentErrorsTest, ValuesNoGameCanMeanAreRefusedWithWhatIsAllowed) {
+    struct Case {
+        const char* label;
+        const char* text;
+        int line, column;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a negative time, on a field of the base type", "components:\n  - type: Gun\n    cooldown: -0.5\n",
+         3, 15, "Gun.cooldown is -0.5, which no game can mean: it is a time in seconds, from 0 to 60"},
+        {"a limit beyond its range", CRAFT "    speed: {min: 1, max: 900}\n", 3, 12,
+         "Craft.speed is 900, which no game can mean: it is a speed in units per second, from 0 to 100"},
+        {"an engine size far beyond the play area",
+         "components:\n  - type: BoxCollider\n    size: [1, 1, 9000]\n", 3, 11,
+         "BoxCollider.size is 9000, which no game can mean: it is a size in world units, from 0 to 500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        World world;
+        world.log().set_stream(nullptr);
+        prepare_content_world(world);
+        world.types().set_range("Armament", "cooldown", {0, 60, "a time in seconds"});
+        world.types().set_range("Craft", "speed", {0, 100, "a speed in units per second"});
+        ContentFiles files;
+        files.meshes = {kHullMesh};
+        files.templates = {kBulletTemplate, {PROBE, c.text}};
+        ContentReport report = load_content(world, files);
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_EQ(report.errors[0], (ContentError{PROBE, c.line, c.column, c.message}));
+    }
+}
+
 TEST(ContentErrorsTest, EveryFaultIsReportedInFileOrder) {
     World world;
     prepare_content_world(world);

@@ -1,8 +1,9 @@
 // The web build in a real browser: Debian's Chromium, headless, as a 540 × 960 touch phone, against the score
 // service serving the page on loopback. The menu renders, a tap on START shows the HUD (and asks for full
 // screen), a drag moves the ship, a hidden page pauses the game, a game steered into the enemies ends and
-// reports to the service, a name typed into the page's field is stored and the table shows it; the console has
-// no error line. Then failed requests are logged as on the desktop, and a browser without WebGL 2 says so.
+// reports to the service, a name typed into the page's field is stored (by the service, and by the browser for
+// the next visit) and the table shows it; the console has no error line. Then failed requests are logged as on
+// the desktop, and a browser without WebGL 2 says so.
 //
 // Usage: node browser_test.mjs --scores ASTRAL_SCORES --page DIR [--out DIR] [--seed N]
 // (puppeteer-core comes from `npm ci` in this folder, which scripts/setup-web.sh runs.)
@@ -154,6 +155,10 @@ async function run(page, address) {
     return /Highscore/i.test(shown) ? shown : null;
   });
   console.log(`table shows ${NAME} with ${score} (screen ${screen})`);
+  // The options the player chose (here the name) are kept in the browser's storage for the next visit.
+  const kept = await waitFor("the name in the browser's storage", 5, () =>
+    page.evaluate(() => localStorage.getItem("astral-vanguard.options")));
+  if (!kept.split("\n").includes(`player.name = ${NAME}`)) throw new Error(`the browser keeps: ${kept}`);
   if (errors.length) throw new Error(`console errors:\n${errors.join("\n")}`);
 }
 
