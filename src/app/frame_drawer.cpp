@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "app/backdrop_drawer.h"
 #include "app/geometry_batch.h"
 #include "app/scene_drawer.h"
+#include "app/ship_feedback.h"
 #include "app/text_cache.h"
 #include "app/ui_drawer.h"
 #include "engine/core/world.h"
@@ -39,12 +41,15 @@ FrameDrawer::FrameDrawer(SDL_Renderer* renderer)
       glow_(make_glow(renderer)),
       batch_(std::make_unique<GeometryBatch>(renderer)),
       text_(std::make_unique<TextCache>(renderer)),
+      backdrop_(std::make_unique<BackdropDrawer>(renderer)),
       scene_(std::make_unique<SceneDrawer>(*batch_, glow_)),
+      ship_(std::make_unique<ShipFeedback>()),
       ui_(std::make_unique<UiDrawer>(renderer, *batch_, *text_)) {}
 
 FrameDrawer::~FrameDrawer() {
     ui_.reset();
     scene_.reset();
+    backdrop_.reset();
     text_.reset();
     batch_.reset();
     if (glow_) SDL_DestroyTexture(glow_);
@@ -67,12 +72,24 @@ void FrameDrawer::draw(World& world) {
                   static_cast<int>(std::lround(static_cast<float>(screen.height) - rect.y - rect.height)),
                   static_cast<int>(std::lround(rect.width)), static_cast<int>(std::lround(rect.height))};
     if (camera) {
-        SDL_Color bg = to_sdl(camera->background);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderFillRect(renderer_, &clip);
+        ship_->observe(world);
+        PixelRect whole{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+        bool backdrop = backdrop_->draw(world, *batch_, glow_, *camera, whole);
+        batch_->flush();
+        if (!backdrop) {
+            SDL_Color bg = to_sdl(camera->background);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+            SDL_RenderFillRect(renderer_, &clip);
+        }
         SDL_RenderSetClipRect(renderer_, &clip);
+        batch_->set_offset(ship_->shake_offset(rect));
         scene_->draw(world, *camera);
+        ship_->draw_bubble(*batch_, glow_, *camera);
+        batch_->flush();
+        batch_->set_offset({});
+        ship_->draw_flash(*batch_, rect);
+        batch_->flush();
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
     ui_->draw(world, rect, static_cast<float>(screen.height));

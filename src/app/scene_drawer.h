@@ -32,6 +32,16 @@ private:
         SDL_Color color;
         Blend blend;
     };
+    struct Halo {
+        Vec2 center;
+        float radius;
+        SDL_Color color;
+    };
+    struct Shockwave {
+        Vec2 center;
+        float radius, thickness;
+        SDL_Color color;
+    };
     struct Item {
         float depth;
         int sorting_order;
@@ -41,15 +51,20 @@ private:
     };
 
     void collect_mesh(const MeshRenderer& renderer, const Camera& camera);
+    void collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint);
     void collect_line(const LineRenderer& line, const Camera& camera);
     void collect_particles(const ParticleSystem& particles, const Camera& camera);
     void draw_line(const LineRenderer& line, const Camera& camera);
     void draw_particles(const ParticleSystem& particles, const Camera& camera);
+    void collect_impact(const ParticleSystem& particles, const Camera& camera);
+    void draw_light();
 
     GeometryBatch& batch_;
     SDL_Texture* glow_;
     std::vector<Face> faces_;
     std::vector<Item> items_;
+    std::vector<Halo> halos_;
+    std::vector<Shockwave> shockwaves_;
     std::vector<const LineRenderer*> lines_;                 ///< draw()'s buffers
     std::vector<const ParticleSystem*> particle_systems_;
     std::vector<Vec3> world_points_, screen_points_;  ///< of the mesh being collected

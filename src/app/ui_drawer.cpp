@@ -15,6 +15,7 @@ namespace {
 constexpr float kRoundedCorner = 0.25f;  ///< corner radius as a fraction of the shorter side
 constexpr float kMaxCorner = 22.0f;      ///< canvas units
 const Color kAccent{0.35f, 0.8f, 1, 1};
+constexpr float kCaptionScale = 0.62f;  ///< a text's caption size, of the text's
 
 Color with_alpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 Color shade(Color c, float k) { return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a}; }
@@ -115,14 +116,22 @@ void UiDrawer::draw_image(World& world, const Image& image) {
 
 void UiDrawer::draw_text(const Text& text, float alpha_scale) {
     int px = static_cast<int>(std::lround(text.font_size * scale_of(text)));
-    draw_string(text.text, text.screen_rect(), px, text.bold, static_cast<int>(text.alignment), with_alpha(text.color, alpha_scale));
+    Color color = with_alpha(text.color, alpha_scale);
+    float left = draw_string(text.text, text.screen_rect(), px, text.bold, static_cast<int>(text.alignment), color);
+    if (text.caption.empty() || text.text.empty()) return;
+    // The caption ends a space before the text, in a smaller, quieter type, centred on the same line.
+    int caption_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) * kCaptionScale)));
+    float width = static_cast<float>(text_.measure(text.caption, caption_px, true));
+    float gap = static_cast<float>(px) * 0.3f;
+    PixelRect r = text.screen_rect();
+    draw_string(text.caption, {left - gap - width, r.y, width, r.height}, caption_px, true, 2, with_alpha(color, 0.8f));
 }
 
-void UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, bool bold, int align, Color color) {
-    if (str.empty() || color.a <= 0 || px <= 0) return;
+float UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, bool bold, int align, Color color) {
+    if (str.empty() || color.a <= 0 || px <= 0) return r.x;
     int wrap = text_.measure(str, px, bold) > static_cast<int>(r.width) + 1 ? static_cast<int>(r.width) : 0;
     const TextCache::Entry* entry = text_.get(str, px, bold, wrap, align);
-    if (!entry) return;
+    if (!entry) return r.x;
     float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
     float x = align == 0 ? r.x : align == 2 ? r.x + r.width - w : r.x + (r.width - w) * 0.5f;
     float y = r.y + (r.height - h) * 0.5f;
@@ -131,6 +140,7 @@ void UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, b
     float offset = std::max(1.0f, std::round(static_cast<float>(px) / 16.0f));
     batch_.copy(entry->texture, x + offset, y - offset, w, h, to_sdl({0, 0, 0, color.a * 0.45f}), Blend::alpha);
     batch_.copy(entry->texture, x, y, w, h, to_sdl(color), Blend::alpha);
+    return x;
 }
 
 void UiDrawer::draw_slider(World& world, const Slider& slider) {

@@ -31,8 +31,9 @@ public:
 private:
     void draw_image(World& world, const Image& image);
     void draw_text(const Text& text, float alpha_scale);
-    /// A string in a rectangle: aligned (0 left, 1 centre, 2 right), centred vertically, with a soft shadow.
-    void draw_string(const std::string& text, const PixelRect& rect, int pixel_size, bool bold, int align, Color color);
+    /// A string in a rectangle: aligned (0 left, 1 centre, 2 right), centred vertically, with a soft shadow;
+    /// returns the left edge of the drawn string.
+    float draw_string(const std::string& text, const PixelRect& rect, int pixel_size, bool bold, int align, Color color);
     void draw_slider(World& world, const Slider& slider);
     void draw_input_field(World& world, const InputField& field);
     void set_clip(const PixelRect* rect);

@@ -19,6 +19,8 @@ public:
     Color color = Color::white();
     TextAlign alignment = TextAlign::center;
     bool bold = false;
+    /// A small label drawn at the text's left, beside what it shows (e.g. "LIVES" by a number).
+    std::string caption;
 };
 
 enum class FillMethod { none, horizontal, radial };

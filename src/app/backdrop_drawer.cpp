@@ -1,0 +1,210 @@
+#include "app/backdrop_drawer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+#include "presentation/background_scroller.h"
+
+namespace astral {
+namespace {
+
+// How fast each layer moves, as a share of the background's own scroll.
+constexpr float kFarCloudSpeed = 0.2f;
+constexpr float kStarSpeed = 0.45f;
+constexpr float kNearCloudSpeed = 0.7f;
+constexpr int kStarsPerTile = 70;
+constexpr int kPuffsPerTile = 3;
+constexpr float kBarDim = 0.45f;  ///< darkening of the letterbox bars
+const Color kDefaultMood{0.28f, 0.22f, 0.69f, 1};
+
+uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
+    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    return h ^ (h >> 15);
+}
+
+float unit(uint32_t h) { return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFF); }
+
+float smooth(float t) { return t * t * (3 - 2 * t); }
+
+/// Value noise on a lattice of `cells_x` by `cells_y` cells that wraps around at 1 in both directions, so that
+/// tiles repeat seamlessly.
+float wrapped_noise(float u, float v, int cells_x, int cells_y, uint32_t seed) {
+    float x = u * static_cast<float>(cells_x), y = v * static_cast<float>(cells_y);
+    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = smooth(x - static_cast<float>(x0)), fy = smooth(y - static_cast<float>(y0));
+    auto at = [&](int i, int j) {
+        return unit(hash(static_cast<uint32_t>(i % cells_x), static_cast<uint32_t>(j % cells_y), seed));
+    };
+    float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
+    float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+/// Five octaves of wrapped noise, in about [0, 1]; `aspect` is the tile's height over its width.
+float clouds(float u, float v, int aspect, uint32_t seed) {
+    float sum = 0, weight = 0.5f;
+    for (int octave = 0; octave < 5; ++octave) {
+        int cells = 3 << octave;
+        sum += weight * wrapped_noise(u, v, cells, cells * aspect, seed + static_cast<uint32_t>(octave));
+        weight *= 0.5f;
+    }
+    return sum / 0.97f;
+}
+
+SDL_Texture* make_texture(SDL_Renderer* renderer, int width, int height, const std::vector<Uint32>& pixels) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (texture) SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+    return texture;
+}
+
+Uint32 argb(float a, float grey) {
+    auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return byte(a) << 24 | byte(grey) << 16 | byte(grey) << 8 | byte(grey);
+}
+
+/// The far layer: faint banks of cloud on black, opaque, tinted by the mood when drawn (twice as tall as wide).
+SDL_Texture* make_far_clouds(SDL_Renderer* renderer) {
+    constexpr int w = 128, h = 256;
+    std::vector<Uint32> pixels(w * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float u = (static_cast<float>(x) + 0.5f) / w, v = (static_cast<float>(y) + 0.5f) / h;
+            float c = clouds(u, v, 2, 7);
+            float dense = smooth(std::clamp((c - 0.42f) / 0.4f, 0.0f, 1.0f));
+            pixels[static_cast<size_t>(y * w + x)] = argb(1, 0.03f + 0.42f * dense);
+        }
+    }
+    return make_texture(renderer, w, h, pixels);
+}
+
+/// One cloud of the near layer: white, its alpha a ragged soft disc.
+SDL_Texture* make_puff(SDL_Renderer* renderer) {
+    constexpr int size = 96;
+    std::vector<Uint32> pixels(size * size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float u = (static_cast<float>(x) + 0.5f) / size, v = (static_cast<float>(y) + 0.5f) / size;
+            float dx = u * 2 - 1, dy = v * 2 - 1;
+            float fall = std::max(0.0f, 1 - (dx * dx + dy * dy));
+            float a = fall * fall * smooth(std::clamp(clouds(u, v, 1, 21) * 1.6f - 0.45f, 0.0f, 1.0f));
+            pixels[static_cast<size_t>(y * size + x)] = argb(a, 1);
+        }
+    }
+    return make_texture(renderer, size, size, pixels);
+}
+
+/// Tiles `tile` pixels tall stand at origin - offset + k * tile for every whole k: the lowest one that reaches
+/// above `bottom`, and its k (which names the tile, so that it keeps its content while it scrolls).
+float first_tile(float bottom, float origin, float tile, double offset, long& k) {
+    double base = origin - offset;
+    k = static_cast<long>(std::floor((bottom - base) / tile));
+    return static_cast<float>(base + static_cast<double>(k) * tile);
+}
+
+}  // namespace
+
+BackdropDrawer::BackdropDrawer(SDL_Renderer* renderer) : far_clouds_(make_far_clouds(renderer)), puff_(make_puff(renderer)) {}
+
+BackdropDrawer::~BackdropDrawer() {
+    if (far_clouds_) SDL_DestroyTexture(far_clouds_);
+    if (puff_) SDL_DestroyTexture(puff_);
+}
+
+void BackdropDrawer::follow_scroll(const BackgroundScroller& scroller) {
+    float z = scroller.transform().position().z;
+    if (has_last_z_) {
+        float moved = last_z_ - z;
+        float wrap = scroller.backgroundHeight;
+        if (wrap > 0 && moved < -wrap * 0.5f) moved += wrap;
+        if (wrap > 0 && moved > wrap * 0.5f) moved -= wrap;
+        travelled_ += moved;
+    }
+    last_z_ = z;
+    has_last_z_ = true;
+}
+
+bool BackdropDrawer::draw(World& world, GeometryBatch& batch, SDL_Texture* glow, const Camera& camera, const PixelRect& screen) {
+    if (!scroller_) {
+        std::vector<BackgroundScroller*> found = world.find_components<BackgroundScroller>();
+        if (found.empty()) return false;
+        scroller_ = found.front();
+        has_last_z_ = false;
+    }
+    const BackgroundScroller& scroller = *scroller_.get();
+    follow_scroll(scroller);
+    Color mood = kDefaultMood;
+    for (const Ref<Renderer>& tinted : scroller.tintedRenderers) {
+        if (const Renderer* r = tinted.get()) mood = r->material().color;
+    }
+    PixelRect play = camera.pixel_rect();
+    float ppu = camera.pixels_per_unit(camera.near_clip);
+    draw_far_clouds(batch, play, screen, ppu, mood);
+    draw_stars(batch, glow, play, screen, ppu);
+    draw_near_clouds(batch, play, screen, ppu, mood);
+    // The bars beside the play area stay darker, so that its edges read.
+    SDL_Color dim = to_sdl({0, 0, 0, kBarDim});
+    batch.fill_rect(screen.x, screen.y, play.x - screen.x, screen.height, dim);
+    batch.fill_rect(play.x + play.width, screen.y, screen.x + screen.width - play.x - play.width, screen.height, dim);
+    batch.fill_rect(play.x, screen.y, play.width, play.y - screen.y, dim);
+    batch.fill_rect(play.x, play.y + play.height, play.width, screen.y + screen.height - play.y - play.height, dim);
+    return true;
+}
+
+void BackdropDrawer::draw_far_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu, Color mood) {
+    float tile_w = play.width, tile_h = play.width * 2;
+    long row = 0;
+    float y = first_tile(screen.y, play.y, tile_h, travelled_ * ppu * kFarCloudSpeed, row);
+    float x0 = play.x - std::ceil((play.x - screen.x) / tile_w) * tile_w;
+    SDL_Color tint = to_sdl({mood.r * 1.3f, mood.g * 1.3f, mood.b * 1.3f, 1});
+    for (; y < screen.y + screen.height; y += tile_h) {
+        for (float x = x0; x < screen.x + screen.width; x += tile_w) {
+            batch.copy(far_clouds_, std::floor(x), std::floor(y), std::ceil(tile_w) + 1, std::ceil(tile_h) + 1, tint, Blend::opaque);
+        }
+    }
+}
+
+void BackdropDrawer::draw_stars(GeometryBatch& batch, SDL_Texture* glow, const PixelRect& play, const PixelRect& screen, float ppu) {
+    float tile = play.height;
+    float scale = play.height / 960.0f;
+    long row = 0;
+    float y = first_tile(screen.y, play.y, tile, travelled_ * ppu * kStarSpeed, row);
+    batch.use(glow, Blend::add);
+    for (; y < screen.y + screen.height; y += tile, ++row) {
+        for (int i = 0; i < kStarsPerTile; ++i) {
+            uint32_t h = hash(static_cast<uint32_t>(row), static_cast<uint32_t>(i), 3);
+            float sx = screen.x + unit(h) * screen.width;
+            float sy = y + unit(hash(h, 1, 3)) * tile;
+            float bright = 0.25f + 0.6f * unit(hash(h, 2, 3));
+            float blue = unit(hash(h, 3, 3));
+            float size = (1.5f + 2.5f * bright) * scale;
+            batch.sprite({sx, sy}, size, to_sdl({0.75f + 0.25f * (1 - blue), 0.85f, 1, bright}));
+        }
+    }
+}
+
+void BackdropDrawer::draw_near_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu, Color mood) {
+    float tile = play.height * 0.75f;
+    long row = 0;
+    float y = first_tile(screen.y - play.width, play.y, tile, travelled_ * ppu * kNearCloudSpeed, row);
+    SDL_Color tint = to_sdl({0.35f + mood.r * 0.9f, 0.3f + mood.g * 0.9f, 0.35f + mood.b * 0.9f, 0.42f});
+    batch.use(puff_, Blend::alpha);
+    for (; y < screen.y + screen.height + play.width; y += tile, ++row) {
+        for (int i = 0; i < kPuffsPerTile; ++i) {
+            uint32_t h = hash(static_cast<uint32_t>(row), static_cast<uint32_t>(i), 11);
+            float size = play.width * (0.35f + 0.4f * unit(hash(h, 1, 11)));
+            float cx = play.x - play.width * 0.15f + unit(h) * play.width * 1.3f;
+            float cy = y + unit(hash(h, 2, 11)) * tile;
+            batch.sprite({cx, cy}, size * 0.5f, tint);
+        }
+    }
+}
+
+}  // namespace astral

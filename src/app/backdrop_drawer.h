@@ -1,0 +1,46 @@
+#pragma once
+// The scrolling background behind the play field, in parallax layers over the whole screen (the letterbox bars
+// too, dimmed, so that a tall phone shows no black bands while the play area keeps its shape): far nebula
+// clouds, far stars, near clouds with soft edges, each moving slower the farther it is; the scene's own star
+// field moves at full speed above them. The layers follow the background's scroll and take the colour mood
+// the background scroller gives its tinted renderers. Textures are made once, from a fixed seed.
+
+#include <SDL.h>
+
+#include "app/geometry_batch.h"
+#include "engine/core/ref.h"
+#include "engine/render/camera.h"
+
+namespace astral {
+
+class World;
+class BackgroundScroller;
+
+class BackdropDrawer {
+public:
+    /// The renderer must outlive the drawer.
+    explicit BackdropDrawer(SDL_Renderer* renderer);
+    ~BackdropDrawer();
+    BackdropDrawer(const BackdropDrawer&) = delete;
+    BackdropDrawer& operator=(const BackdropDrawer&) = delete;
+
+    /// Draws the layers over `screen` around the camera's `play_area`; false (nothing drawn) when the scene has
+    /// no background scroller. `glow` is the soft round sprite of the stars.
+    bool draw(World& world, GeometryBatch& batch, SDL_Texture* glow, const Camera& camera, const PixelRect& screen);
+
+private:
+    /// Adds this frame's scroll to the distance travelled (the scroller's wrap-around undone).
+    void follow_scroll(const BackgroundScroller& scroller);
+    void draw_far_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu, Color mood);
+    void draw_stars(GeometryBatch& batch, SDL_Texture* glow, const PixelRect& play, const PixelRect& screen, float ppu);
+    void draw_near_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu, Color mood);
+
+    SDL_Texture* far_clouds_ = nullptr;
+    SDL_Texture* puff_ = nullptr;
+    Ref<BackgroundScroller> scroller_;
+    double travelled_ = 0;  ///< world units the background has scrolled
+    float last_z_ = 0;
+    bool has_last_z_ = false;
+};
+
+}  // namespace astral
