@@ -61,7 +61,9 @@ float clouds(float u, float v, int aspect, uint32_t seed) {
 
 SDL_Texture* make_texture(SDL_Renderer* renderer, int width, int height, const std::vector<Uint32>& pixels) {
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
-    if (texture) SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+    if (!texture) return nullptr;
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // stretched several times: no visible texels
     return texture;
 }
 
@@ -70,16 +72,17 @@ Uint32 argb(float a, float grey) {
     return byte(a) << 24 | byte(grey) << 16 | byte(grey) << 8 | byte(grey);
 }
 
-/// The far layer: faint banks of cloud on black, opaque, tinted by the mood when drawn (twice as tall as wide).
+/// The far layer: faint banks of cloud, white with the density as alpha, tinted by the mood when drawn over the
+/// camera's background colour (twice as tall as wide).
 SDL_Texture* make_far_clouds(SDL_Renderer* renderer) {
-    constexpr int w = 128, h = 256;
+    constexpr int w = 256, h = 512;
     std::vector<Uint32> pixels(w * h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             float u = (static_cast<float>(x) + 0.5f) / w, v = (static_cast<float>(y) + 0.5f) / h;
             float c = clouds(u, v, 2, 7);
             float dense = smooth(std::clamp((c - 0.42f) / 0.4f, 0.0f, 1.0f));
-            pixels[static_cast<size_t>(y * w + x)] = argb(1, 0.03f + 0.42f * dense);
+            pixels[static_cast<size_t>(y * w + x)] = argb(0.5f * dense, 1);
         }
     }
     return make_texture(renderer, w, h, pixels);
@@ -146,6 +149,9 @@ bool BackdropDrawer::draw(World& world, GeometryBatch& batch, SDL_Texture* glow,
     }
     PixelRect play = camera.pixel_rect();
     float ppu = camera.pixels_per_unit(camera.near_clip);
+    Color space = camera.background;
+    space.a = 1;
+    batch.fill_rect(screen.x, screen.y, screen.width, screen.height, to_sdl(space), Blend::opaque);
     draw_far_clouds(batch, play, screen, ppu, mood);
     draw_stars(batch, glow, play, screen, ppu);
     draw_near_clouds(batch, play, screen, ppu, mood);
@@ -163,10 +169,10 @@ void BackdropDrawer::draw_far_clouds(GeometryBatch& batch, const PixelRect& play
     long row = 0;
     float y = first_tile(screen.y, play.y, tile_h, travelled_ * ppu * kFarCloudSpeed, row);
     float x0 = play.x - std::ceil((play.x - screen.x) / tile_w) * tile_w;
-    SDL_Color tint = to_sdl({mood.r * 1.3f, mood.g * 1.3f, mood.b * 1.3f, 1});
+    SDL_Color tint = to_sdl({mood.r * 1.4f, mood.g * 1.4f, mood.b * 1.4f, 1});
     for (; y < screen.y + screen.height; y += tile_h) {
         for (float x = x0; x < screen.x + screen.width; x += tile_w) {
-            batch.copy(far_clouds_, std::floor(x), std::floor(y), std::ceil(tile_w) + 1, std::ceil(tile_h) + 1, tint, Blend::opaque);
+            batch.copy(far_clouds_, std::floor(x), std::floor(y), std::ceil(tile_w) + 1, std::ceil(tile_h) + 1, tint, Blend::alpha);
         }
     }
 }

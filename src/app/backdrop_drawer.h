@@ -2,7 +2,7 @@
 // The scrolling background behind the play field, in parallax layers over the whole screen (the letterbox bars
 // too, dimmed, so that a tall phone shows no black bands while the play area keeps its shape): far nebula
 // clouds, far stars, near clouds with soft edges, each moving slower the farther it is; the scene's own star
-// field moves at full speed above them. The layers follow the background's scroll and take the colour mood
+// field moves at full speed above them. They lie over the camera's background colour, which shows between them. The layers follow the background's scroll and take the colour mood
 // the background scroller gives its tinted renderers. Textures are made once, from a fixed seed.
 
 #include <SDL.h>

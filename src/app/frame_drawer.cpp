@@ -42,7 +42,7 @@ FrameDrawer::FrameDrawer(SDL_Renderer* renderer)
       batch_(std::make_unique<GeometryBatch>(renderer)),
       text_(std::make_unique<TextCache>(renderer)),
       backdrop_(std::make_unique<BackdropDrawer>(renderer)),
-      scene_(std::make_unique<SceneDrawer>(*batch_, glow_)),
+      scene_(std::make_unique<SceneDrawer>(renderer, *batch_, glow_)),
       ship_(std::make_unique<ShipFeedback>()),
       ui_(std::make_unique<UiDrawer>(renderer, *batch_, *text_)) {}
 

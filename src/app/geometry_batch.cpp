@@ -39,13 +39,9 @@ void GeometryBatch::triangle(int a, int b, int c) {
 }
 
 void GeometryBatch::sprite(Vec2 center, float half, SDL_Color color) {
-    if (color.a == 0 || half <= 0) return;
-    int a = vertex({center.x - half, center.y - half}, color, {0, 1});
-    int b = vertex({center.x + half, center.y - half}, color, {1, 1});
-    int c = vertex({center.x + half, center.y + half}, color, {1, 0});
-    int d = vertex({center.x - half, center.y + half}, color, {0, 0});
-    triangle(a, b, c);
-    triangle(a, c, d);
+    // A copy each: the software renderer blits a rectangle far faster than it fills two textured triangles,
+    // and the GPU renderers join a run of copies of one texture into one draw themselves.
+    copy(texture_, center.x - half, center.y - half, half * 2, half * 2, color, blend_);
 }
 
 void GeometryBatch::flush() {

@@ -29,8 +29,8 @@ public:
     /// Adds a vertex at a screen point and returns its index for triangle().
     int vertex(Vec2 screen, SDL_Color color, Vec2 uv = {});
     void triangle(int a, int b, int c);
-    /// The whole texture in use as a square of `half` pixels either side of `center`, tinted by `color`:
-    /// many sprites of one texture and blend mode are drawn in one call.
+    /// The whole texture in use (set by use()) as a square of `half` pixels either side of `center`, tinted by
+    /// `color`, in the blend mode in use.
     void sprite(Vec2 center, float half, SDL_Color color);
     /// Draws everything collected (before a clip change, a copy, or the end of the frame).
     void flush();

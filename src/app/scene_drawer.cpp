@@ -102,7 +102,16 @@ void SceneDrawer::draw_light() {
     batch_.use(nullptr, Blend::add);
     for (const Shockwave& w : shockwaves_) fill_soft_ring(batch_, w.center, w.radius, w.thickness, w.color);
     batch_.use(glow_, Blend::add);
-    for (const Halo& h : halos_) batch_.sprite(h.center, h.radius, h.color);
+    for (const Halo& h : halos_) {
+        int diameter = static_cast<int>(std::lround(h.radius * 2));
+        SDL_Texture* ready = diameter <= HaloSprites::kLargest ? halo_sprites_.get(diameter, h.color) : nullptr;
+        if (!ready) {
+            batch_.sprite(h.center, h.radius, h.color);
+            continue;
+        }
+        float x = std::round(h.center.x - static_cast<float>(diameter) * 0.5f), y = std::round(h.center.y - static_cast<float>(diameter) * 0.5f);
+        batch_.copy(ready, x, y, static_cast<float>(diameter), static_cast<float>(diameter), {255, 255, 255, 255}, Blend::add);
+    }
 }
 
 void SceneDrawer::collect_impact(const ParticleSystem& particles, const Camera& camera) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/geometry_batch.h"
+#include "app/halo_sprites.h"
 #include "engine/math/vec.h"
 
 namespace astral {
@@ -21,7 +22,8 @@ class ParticleSystem;
 class SceneDrawer {
 public:
     /// `glow` is the soft round sprite of particles and beam ends.
-    SceneDrawer(GeometryBatch& batch, SDL_Texture* glow) : batch_(batch), glow_(glow) {}
+    SceneDrawer(SDL_Renderer* renderer, GeometryBatch& batch, SDL_Texture* glow)
+        : batch_(batch), glow_(glow), halo_sprites_(renderer) {}
 
     /// Draws every active renderer seen by the camera inside its pixel rectangle.
     void draw(World& world, const Camera& camera);
@@ -61,6 +63,7 @@ private:
 
     GeometryBatch& batch_;
     SDL_Texture* glow_;
+    HaloSprites halo_sprites_;
     std::vector<Face> faces_;
     std::vector<Item> items_;
     std::vector<Halo> halos_;
