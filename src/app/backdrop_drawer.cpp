@@ -59,49 +59,65 @@ float clouds(float u, float v, int aspect, uint32_t seed) {
     return sum / 0.97f;
 }
 
-SDL_Texture* make_texture(SDL_Renderer* renderer, int width, int height, const std::vector<Uint32>& pixels) {
+constexpr int kFarW = 256, kFarH = 512;  ///< the far clouds' density grid (one tile, twice as tall as wide)
+constexpr int kPuffGrid = 96;            ///< a near cloud's density grid
+
+/// The far layer's density: faint banks of cloud, wrapping around in both directions.
+std::vector<float> far_density() {
+    std::vector<float> grid(kFarW * kFarH);
+    for (int y = 0; y < kFarH; ++y) {
+        for (int x = 0; x < kFarW; ++x) {
+            float c = clouds((static_cast<float>(x) + 0.5f) / kFarW, (static_cast<float>(y) + 0.5f) / kFarH, 2, 7);
+            grid[static_cast<size_t>(y * kFarW + x)] = smooth(std::clamp((c - 0.42f) / 0.4f, 0.0f, 1.0f));
+        }
+    }
+    return grid;
+}
+
+/// A near cloud's density: a ragged soft disc.
+std::vector<float> puff_density() {
+    std::vector<float> grid(kPuffGrid * kPuffGrid);
+    for (int y = 0; y < kPuffGrid; ++y) {
+        for (int x = 0; x < kPuffGrid; ++x) {
+            float u = (static_cast<float>(x) + 0.5f) / kPuffGrid, v = (static_cast<float>(y) + 0.5f) / kPuffGrid;
+            float dx = u * 2 - 1, dy = v * 2 - 1;
+            float fall = std::max(0.0f, 1 - (dx * dx + dy * dy));
+            grid[static_cast<size_t>(y * kPuffGrid + x)] = fall * fall * smooth(std::clamp(clouds(u, v, 1, 21) * 1.6f - 0.45f, 0.0f, 1.0f));
+        }
+    }
+    return grid;
+}
+
+/// The grid's value at (u, v) in [0, 1), interpolated between its cells; wrapping around or held at the edges.
+float sample(const std::vector<float>& grid, int w, int h, float u, float v, bool wrap) {
+    float x = u * static_cast<float>(w) - 0.5f, y = v * static_cast<float>(h) - 0.5f;
+    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    auto at = [&](int i, int j) {
+        i = wrap ? (i % w + w) % w : std::clamp(i, 0, w - 1);
+        j = wrap ? (j % h + h) % h : std::clamp(j, 0, h - 1);
+        return grid[static_cast<size_t>(j * w + i)];
+    };
+    float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
+    float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+Uint32 byte(float v) { return static_cast<Uint32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_Texture* make_texture(SDL_Renderer* renderer, int width, int height, const std::vector<Uint32>& pixels, SDL_BlendMode blend) {
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) return nullptr;
     SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // stretched several times: no visible texels
+    SDL_SetTextureBlendMode(texture, blend);
     return texture;
 }
 
-Uint32 argb(float a, float grey) {
-    auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return byte(a) << 24 | byte(grey) << 16 | byte(grey) << 8 | byte(grey);
-}
-
-/// The far layer: faint banks of cloud, white with the density as alpha, tinted by the mood when drawn over the
-/// camera's background colour (twice as tall as wide).
-SDL_Texture* make_far_clouds(SDL_Renderer* renderer) {
-    constexpr int w = 256, h = 512;
-    std::vector<Uint32> pixels(w * h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float u = (static_cast<float>(x) + 0.5f) / w, v = (static_cast<float>(y) + 0.5f) / h;
-            float c = clouds(u, v, 2, 7);
-            float dense = smooth(std::clamp((c - 0.42f) / 0.4f, 0.0f, 1.0f));
-            pixels[static_cast<size_t>(y * w + x)] = argb(0.5f * dense, 1);
-        }
-    }
-    return make_texture(renderer, w, h, pixels);
-}
-
-/// One cloud of the near layer: white, its alpha a ragged soft disc.
-SDL_Texture* make_puff(SDL_Renderer* renderer) {
-    constexpr int size = 96;
-    std::vector<Uint32> pixels(size * size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            float u = (static_cast<float>(x) + 0.5f) / size, v = (static_cast<float>(y) + 0.5f) / size;
-            float dx = u * 2 - 1, dy = v * 2 - 1;
-            float fall = std::max(0.0f, 1 - (dx * dx + dy * dy));
-            float a = fall * fall * smooth(std::clamp(clouds(u, v, 1, 21) * 1.6f - 0.45f, 0.0f, 1.0f));
-            pixels[static_cast<size_t>(y * size + x)] = argb(a, 1);
-        }
-    }
-    return make_texture(renderer, size, size, pixels);
+/// Two looks are alike when no channel differs by more than a few steps: a fading mood rebuilds the textures
+/// now and then, not at every frame.
+bool alike(SDL_Color a, SDL_Color b) {
+    constexpr int kSteps = 6;
+    return std::abs(a.r - b.r) <= kSteps && std::abs(a.g - b.g) <= kSteps && std::abs(a.b - b.b) <= kSteps && a.a == b.a;
 }
 
 /// Tiles `tile` pixels tall stand at origin - offset + k * tile for every whole k: the lowest one that reaches
@@ -114,11 +130,54 @@ float first_tile(float bottom, float origin, float tile, double offset, long& k)
 
 }  // namespace
 
-BackdropDrawer::BackdropDrawer(SDL_Renderer* renderer) : far_clouds_(make_far_clouds(renderer)), puff_(make_puff(renderer)) {}
+BackdropDrawer::BackdropDrawer(SDL_Renderer* renderer)
+    : renderer_(renderer), far_density_(far_density()), puff_density_(puff_density()) {}
 
-BackdropDrawer::~BackdropDrawer() {
-    if (far_clouds_) SDL_DestroyTexture(far_clouds_);
-    if (puff_) SDL_DestroyTexture(puff_);
+BackdropDrawer::~BackdropDrawer() { release(); }
+
+void BackdropDrawer::release() {
+    if (far_tile_) SDL_DestroyTexture(far_tile_);
+    far_tile_ = nullptr;
+    for (SDL_Texture*& puff : puffs_) {
+        if (puff) SDL_DestroyTexture(puff);
+        puff = nullptr;
+    }
+}
+
+void BackdropDrawer::prepare(int tile_width, SDL_Color space, SDL_Color far_tint, SDL_Color near_tint) {
+    if (far_tile_ && tile_width == built_.tile_width && alike(space, built_.space) && alike(far_tint, built_.far_tint) &&
+        alike(near_tint, built_.near_tint)) {
+        return;
+    }
+    release();
+    built_ = {tile_width, space, far_tint, near_tint};
+    // The far tile, opaque: the camera's background where there is no cloud, the mood's colour where it is dense.
+    int w = std::max(tile_width / kFarScale, 1), h = w * 2;
+    std::vector<Uint32> pixels(static_cast<size_t>(w * h));
+    auto mix = [](Uint8 a, Uint8 b, float t) { return byte((static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t) / 255.0f); };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float d = 0.5f * sample(far_density_, kFarW, kFarH, (static_cast<float>(x) + 0.5f) / static_cast<float>(w),
+                                    (static_cast<float>(y) + 0.5f) / static_cast<float>(h), true);
+            pixels[static_cast<size_t>(y * w + x)] = 0xFF000000u | mix(space.r, far_tint.r, d) << 16 |
+                                                      mix(space.g, far_tint.g, d) << 8 | mix(space.b, far_tint.b, d);
+        }
+    }
+    far_tile_ = make_texture(renderer_, w, h, pixels, SDL_BLENDMODE_NONE);
+    // The near clouds at their few sizes, in their colour, the density as alpha.
+    Uint32 rgb = static_cast<Uint32>(near_tint.r) << 16 | static_cast<Uint32>(near_tint.g) << 8 | near_tint.b;
+    for (size_t k = 0; k < kPuffSizes; ++k) {
+        int size = std::max(static_cast<int>(static_cast<float>(tile_width) * kPuffShares[k]), 1);
+        pixels.assign(static_cast<size_t>(size * size), 0);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                float d = sample(puff_density_, kPuffGrid, kPuffGrid, (static_cast<float>(x) + 0.5f) / static_cast<float>(size),
+                                 (static_cast<float>(y) + 0.5f) / static_cast<float>(size), false);
+                pixels[static_cast<size_t>(y * size + x)] = rgb | byte(d * static_cast<float>(near_tint.a) / 255.0f) << 24;
+            }
+        }
+        puffs_[k] = make_texture(renderer_, size, size, pixels, SDL_BLENDMODE_BLEND);
+    }
 }
 
 void BackdropDrawer::follow_scroll(const BackgroundScroller& scroller) {
@@ -151,10 +210,12 @@ bool BackdropDrawer::draw(World& world, GeometryBatch& batch, SDL_Texture* glow,
     float ppu = camera.pixels_per_unit(camera.near_clip);
     Color space = camera.background;
     space.a = 1;
-    batch.fill_rect(screen.x, screen.y, screen.width, screen.height, to_sdl(space), Blend::opaque);
-    draw_far_clouds(batch, play, screen, ppu, mood);
+    prepare(static_cast<int>(std::lround(play.width)), to_sdl(space), to_sdl({mood.r * 1.4f, mood.g * 1.4f, mood.b * 1.4f, 1}),
+            to_sdl({0.35f + mood.r * 0.9f, 0.3f + mood.g * 0.9f, 0.35f + mood.b * 0.9f, 0.42f}));
+    if (!far_tile_) batch.fill_rect(screen.x, screen.y, screen.width, screen.height, to_sdl(space), Blend::opaque);
+    draw_far_clouds(batch, play, screen, ppu);
     draw_stars(batch, glow, play, screen, ppu);
-    draw_near_clouds(batch, play, screen, ppu, mood);
+    draw_near_clouds(batch, play, screen, ppu);
     // The bars beside the play area stay darker, so that its edges read.
     SDL_Color dim = to_sdl({0, 0, 0, kBarDim});
     batch.fill_rect(screen.x, screen.y, play.x - screen.x, screen.height, dim);
@@ -164,15 +225,15 @@ bool BackdropDrawer::draw(World& world, GeometryBatch& batch, SDL_Texture* glow,
     return true;
 }
 
-void BackdropDrawer::draw_far_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu, Color mood) {
-    float tile_w = play.width, tile_h = play.width * 2;
+void BackdropDrawer::draw_far_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu) {
+    if (!far_tile_) return;
+    float tile_w = static_cast<float>(built_.tile_width), tile_h = tile_w * 2;
     long row = 0;
     float y = first_tile(screen.y, play.y, tile_h, travelled_ * ppu * kFarCloudSpeed, row);
     float x0 = play.x - std::ceil((play.x - screen.x) / tile_w) * tile_w;
-    SDL_Color tint = to_sdl({mood.r * 1.4f, mood.g * 1.4f, mood.b * 1.4f, 1});
-    for (; y < screen.y + screen.height; y += tile_h) {
+    for (y = std::round(y); y < screen.y + screen.height; y += tile_h) {
         for (float x = x0; x < screen.x + screen.width; x += tile_w) {
-            batch.copy(far_clouds_, std::floor(x), std::floor(y), std::ceil(tile_w) + 1, std::ceil(tile_h) + 1, tint, Blend::alpha);
+            batch.copy(far_tile_, std::round(x), y, tile_w, tile_h, {255, 255, 255, 255}, Blend::opaque);
         }
     }
 }
@@ -196,19 +257,21 @@ void BackdropDrawer::draw_stars(GeometryBatch& batch, SDL_Texture* glow, const P
     }
 }
 
-void BackdropDrawer::draw_near_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu, Color mood) {
+void BackdropDrawer::draw_near_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu) {
     float tile = play.height * 0.75f;
     long row = 0;
     float y = first_tile(screen.y - play.width, play.y, tile, travelled_ * ppu * kNearCloudSpeed, row);
-    SDL_Color tint = to_sdl({0.35f + mood.r * 0.9f, 0.3f + mood.g * 0.9f, 0.35f + mood.b * 0.9f, 0.42f});
-    batch.use(puff_, Blend::alpha);
     for (; y < screen.y + screen.height + play.width; y += tile, ++row) {
         for (int i = 0; i < kPuffsPerTile; ++i) {
             uint32_t h = hash(static_cast<uint32_t>(row), static_cast<uint32_t>(i), 11);
-            float size = play.width * (0.35f + 0.4f * unit(hash(h, 1, 11)));
+            SDL_Texture* puff = puffs_[hash(h, 1, 11) % kPuffSizes];
+            int size = 0;
+            if (!puff || SDL_QueryTexture(puff, nullptr, nullptr, &size, nullptr) != 0) continue;
             float cx = play.x - play.width * 0.15f + unit(h) * play.width * 1.3f;
             float cy = y + unit(hash(h, 2, 11)) * tile;
-            batch.sprite({cx, cy}, size * 0.5f, tint);
+            float half = static_cast<float>(size) * 0.5f;
+            batch.copy(puff, std::round(cx - half), std::round(cy - half), static_cast<float>(size), static_cast<float>(size),
+                       {255, 255, 255, 255}, Blend::alpha);
         }
     }
 }

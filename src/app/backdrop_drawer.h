@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "app/geometry_batch.h"
 #include "engine/core/ref.h"
 #include "engine/render/camera.h"
@@ -31,12 +33,27 @@ public:
 private:
     /// Adds this frame's scroll to the distance travelled (the scroller's wrap-around undone).
     void follow_scroll(const BackgroundScroller& scroller);
-    void draw_far_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu, Color mood);
+    /// Makes the layers' textures for a tile `tile_width` pixels wide in these colours, unless those made last
+    /// are alike: ready-made sizes and colours blit without scaling or tinting, which is what software does fast.
+    void prepare(int tile_width, SDL_Color space, SDL_Color far_tint, SDL_Color near_tint);
+    void release();
+    void draw_far_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu);
     void draw_stars(GeometryBatch& batch, SDL_Texture* glow, const PixelRect& play, const PixelRect& screen, float ppu);
-    void draw_near_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu, Color mood);
+    void draw_near_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu);
 
-    SDL_Texture* far_clouds_ = nullptr;
-    SDL_Texture* puff_ = nullptr;
+    static constexpr int kFarScale = 1;  ///< the far tile's texture is this many times smaller than drawn
+    static constexpr size_t kPuffSizes = 3;
+    static constexpr float kPuffShares[kPuffSizes] = {0.38f, 0.55f, 0.72f};  ///< near clouds' sizes, of the tile width
+    struct Look {
+        int tile_width = 0;
+        SDL_Color space{}, far_tint{}, near_tint{};
+    };
+
+    SDL_Renderer* renderer_;
+    std::vector<float> far_density_, puff_density_;
+    SDL_Texture* far_tile_ = nullptr;
+    SDL_Texture* puffs_[kPuffSizes] = {};
+    Look built_;
     Ref<BackgroundScroller> scroller_;
     double travelled_ = 0;  ///< world units the background has scrolled
     float last_z_ = 0;
