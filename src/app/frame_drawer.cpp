@@ -13,6 +13,8 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/widgets.h"
+#include "game/game_manager.h"
 
 namespace astral {
 namespace {
@@ -35,6 +37,19 @@ SDL_Texture* make_glow(SDL_Renderer* renderer) {
 }
 
 }  // namespace
+
+std::vector<PixelRect> FrameDrawer::places_to_keep_clear(World& world, const Camera* camera) const {
+    std::vector<PixelRect> places;
+    if (camera) {
+        if (PixelRect ship = ship_->screen_rect(*camera); ship.width > 0) places.push_back(ship);
+    }
+    GameObject* manager_object = world.find_with_tag("GameManager");
+    auto* manager = manager_object ? manager_object->get_component<GameManager>() : nullptr;
+    if (const Text* score = manager ? manager->guiTextScore.get() : nullptr; score && score->object().active_in_hierarchy()) {
+        places.push_back(score->screen_rect());
+    }
+    return places;
+}
 
 FrameDrawer::FrameDrawer(SDL_Renderer* renderer)
     : renderer_(renderer),
@@ -92,6 +107,7 @@ void FrameDrawer::draw(World& world) {
         batch_->flush();
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
+    ui_->set_keep_clear(places_to_keep_clear(world, camera));
     ui_->draw(world, rect, static_cast<float>(screen.height));
     text_->end_frame();
 }

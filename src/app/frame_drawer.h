@@ -6,6 +6,9 @@
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
+
+#include "engine/render/camera.h"
 
 namespace astral {
 
@@ -33,6 +36,9 @@ public:
     int take_triangle_count();
 
 private:
+    /// Where popup texts must not sit: the ship in play and the score label.
+    std::vector<PixelRect> places_to_keep_clear(World& world, const Camera* camera) const;
+
     SDL_Renderer* renderer_;
     SDL_Texture* glow_ = nullptr;
     std::unique_ptr<GeometryBatch> batch_;

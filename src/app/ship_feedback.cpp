@@ -13,6 +13,7 @@ namespace {
 constexpr float kHitSeconds = 0.35f;       ///< game seconds a hit's flash and shake last
 constexpr float kShakePixels = 7.0f;       ///< largest shake at a 960-pixel play area
 constexpr float kBubbleRadius = 1.6f;      ///< world units around the ship's centre
+constexpr float kShipHalfSize = 1.2f;      ///< world units from the ship's centre that popups keep clear of
 constexpr float kParkedHeight = 1.0f;      ///< a ship further off the play plane waits to respawn: no bubble
 const Color kBubble{0.45f, 0.85f, 1, 1};
 
@@ -25,13 +26,22 @@ void ShipFeedback::observe(World& world) {
     if (!controller) {
         last_health_ = -1;
         immune_ = false;
+        in_play_ = false;
         return;
     }
     int health = controller->health();
     if (last_health_ >= 0 && health < last_health_) hit_time_ = now_;
     last_health_ = health;
     ship_position_ = ship->transform().position();
-    immune_ = controller->isImmune() && std::abs(ship_position_.y) < kParkedHeight;
+    in_play_ = std::abs(ship_position_.y) < kParkedHeight;
+    immune_ = controller->isImmune() && in_play_;
+}
+
+PixelRect ShipFeedback::screen_rect(const Camera& camera) const {
+    if (!in_play_) return {};
+    Vec3 s = camera.world_to_screen(ship_position_);
+    float half = kShipHalfSize * camera.pixels_per_unit(s.z);
+    return {s.x - half, s.y - half, half * 2, half * 2};
 }
 
 float ShipFeedback::hit_strength() const {

@@ -18,6 +18,8 @@ public:
     void observe(World& world);
     /// Pixels the scene is drawn off its place this frame (scaled to the play area's height).
     Vec2 shake_offset(const PixelRect& play_area) const;
+    /// The ship's place on screen, while it is in play (else an empty rectangle).
+    PixelRect screen_rect(const Camera& camera) const;
     /// The bubble around an immune ship, with `glow` (the soft round sprite).
     void draw_bubble(GeometryBatch& batch, SDL_Texture* glow, const Camera& camera) const;
     /// The hit flash over the play area.
@@ -31,6 +33,7 @@ private:
     float now_ = 0;
     float hit_time_ = -1e9f;
     bool immune_ = false;
+    bool in_play_ = false;
     Vec3 ship_position_;
 };
 

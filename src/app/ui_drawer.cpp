@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+#include "presentation/popup_text.h"
 
 namespace astral {
 namespace {
@@ -114,17 +115,37 @@ void UiDrawer::draw_image(World& world, const Image& image) {
     if (horizontal) set_clip(nullptr);
 }
 
+PixelRect UiDrawer::keep_off(PixelRect r, float text_width) const {
+    constexpr float kGap = 4;
+    // Only the drawn string counts, not its whole box.
+    PixelRect drawn{r.x + (r.width - text_width) * 0.5f, r.y, text_width, r.height};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const PixelRect& clear : keep_clear_) {
+            if (intersect(drawn, clear).width <= 0 || intersect(drawn, clear).height <= 0) continue;
+            float up = clear.y + clear.height + kGap, down = clear.y - kGap - drawn.height;
+            bool up_fits = up + drawn.height <= clip_.y + clip_.height, down_fits = down >= clip_.y;
+            bool go_up = up_fits && (!down_fits || up - drawn.y <= drawn.y - down);
+            drawn.y = go_up ? up : down;
+        }
+    }
+    r.y = drawn.y;
+    return r;
+}
+
 void UiDrawer::draw_text(const Text& text, float alpha_scale) {
     int px = static_cast<int>(std::lround(text.font_size * scale_of(text)));
     Color color = with_alpha(text.color, alpha_scale);
-    float left = draw_string(text.text, text.screen_rect(), px, text.bold, static_cast<int>(text.alignment), color);
+    PixelRect rect = text.screen_rect();
+    if (!keep_clear_.empty() && !text.text.empty() && text.object().get_component<PopupText>()) {
+        rect = keep_off(rect, static_cast<float>(text_.measure(text.text, px, text.bold)));
+    }
+    float left = draw_string(text.text, rect, px, text.bold, static_cast<int>(text.alignment), color);
     if (text.caption.empty() || text.text.empty()) return;
     // The caption ends a space before the text, in a smaller, quieter type, centred on the same line.
     int caption_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) * kCaptionScale)));
     float width = static_cast<float>(text_.measure(text.caption, caption_px, true));
     float gap = static_cast<float>(px) * 0.3f;
-    PixelRect r = text.screen_rect();
-    draw_string(text.caption, {left - gap - width, r.y, width, r.height}, caption_px, true, 2, with_alpha(color, 0.8f));
+    draw_string(text.caption, {left - gap - width, rect.y, width, rect.height}, caption_px, true, 2, with_alpha(color, 0.8f));
 }
 
 float UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, bool bold, int align, Color color) {

@@ -1,12 +1,14 @@
 #pragma once
 // Draws the user interface over the scene, element by element in draw order (depth first, later siblings on top):
 // images with their shapes and fills, texts, sliders and input fields. Buttons tint the image on their object
-// while pressed; on-screen buttons light up under a finger.
+// while pressed; on-screen buttons light up under a finger. Popup texts are drawn off the places that must stay
+// clear (the ship, the score): moved up or down past them, as drawn only.
 
 #include <SDL.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/geometry_batch.h"
 #include "app/text_cache.h"
@@ -27,6 +29,8 @@ public:
 
     /// Draws every active UI element, clipped to `clip` (the camera's pixel rectangle).
     void draw(World& world, const PixelRect& clip, float screen_height);
+    /// Screen rectangles that popup texts keep off from the next draw on.
+    void set_keep_clear(std::vector<PixelRect> rects) { keep_clear_ = std::move(rects); }
 
 private:
     void draw_image(World& world, const Image& image);
@@ -38,13 +42,16 @@ private:
     void draw_input_field(World& world, const InputField& field);
     void set_clip(const PixelRect* rect);
     float scale_of(const UiElement& element) const;
+    /// A popup's rectangle moved off the rectangles to keep clear, by the shorter way that stays on screen.
+    PixelRect keep_off(PixelRect rect, float text_width) const;
 
     SDL_Renderer* renderer_;
     GeometryBatch& batch_;
     TextCache& text_;
     float screen_height_ = 0;
     PixelRect clip_;
-    std::set<const Text*> placeholders_;  ///< labels that show an empty field's placeholder this frame
+    std::set<const Text*> placeholders_;
+    std::vector<PixelRect> keep_clear_;  ///< labels that show an empty field's placeholder this frame
 };
 
 }  // namespace astral
