@@ -16,6 +16,10 @@ namespace {
 
 constexpr float kAmbient = 0.38f;
 const Vec3 kLight = Vec3{-0.35f, 1.0f, 0.55f}.normalized();  ///< toward the light: above, a little up-screen
+/// Across a lit mesh, faces toward the light's side (up-screen, left) are brighter and faces away darker by up to
+/// this share: a flat hull seen from above still shows its form.
+constexpr float kSideShading = 0.22f;
+const Vec3 kLightSide = Vec3{kLight.x, 0, kLight.z}.normalized();
 
 Blend blend_of(const Material& material) {
     return material.shader && material.shader->additive ? Blend::add : Blend::alpha;
@@ -143,9 +147,11 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
     std::vector<Vec3>& screen_points = screen_points_;
     world_points.resize(mesh.vertices.size());
     screen_points.resize(mesh.vertices.size());
+    float reach = 0;
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         world_points[i] = position + rotation * ::astral::scale(mesh.vertices[i], scale);
         screen_points[i] = camera.world_to_screen(world_points[i]);
+        reach = std::max(reach, (world_points[i] - position).length());
     }
     if (renderer.glow > 0) collect_halo(renderer, camera, tint);
     for (const Mesh::Triangle& tri : mesh.triangles) {
@@ -158,7 +164,9 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
             Vec3 normal = cross(world_points[tri.b] - wa, world_points[tri.c] - wa).normalized();
             Vec3 toward_camera = camera.orthographic ? camera_back : (camera_position - wa).normalized();
             if (dot(normal, toward_camera) < 0) normal = -normal;  // both sides lit alike
-            color = brighten(color, kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight)));
+            float side = reach > 0 ? dot((wa + world_points[tri.b] + world_points[tri.c]) / 3 - position, kLightSide) / reach : 0;
+            float light = kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight));
+            color = brighten(color, light * (1 + kSideShading * std::clamp(side, -1.0f, 1.0f)));
         }
         SDL_Color drawn = to_sdl(color);
         // Opaque faces skip blending, which the software renderer does pixel by pixel.
