@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/software_target.h"
 #include "engine/math/quat.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
@@ -23,32 +24,37 @@ namespace {
 /// Draws the test world into a 540 × 960 surface with SDL's software renderer: no window, no display.
 class FrameDrawerTest : public testing::WorldTest {
 protected:
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<testing::SoftwareTarget> target;
     std::unique_ptr<FrameDrawer> drawer;
 
     void SetUp() override {
         WorldTest::SetUp();
         ASSERT_EQ(TTF_Init(), 0);
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_TRUE(renderer) << SDL_GetError();
-        drawer = std::make_unique<FrameDrawer>(renderer);
+        target = std::make_unique<testing::SoftwareTarget>();
+        ASSERT_TRUE(target->renderer()) << SDL_GetError();
+        drawer = std::make_unique<FrameDrawer>(target->renderer());
     }
     void TearDown() override {
         drawer.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
+        target.reset();
         TTF_Quit();
     }
-    /// The drawn colour at a screen pixel (origin at the bottom-left), as 0xRRGGBB.
-    uint32_t pixel(int x, int y) const {
-        const auto* row = static_cast<const uint8_t*>(surface->pixels) + (959 - y) * surface->pitch;
-        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-    }
+    uint32_t pixel(int x, int y) const { return target->pixel(x, y); }
     void draw() {
         drawer->draw(world);
-        SDL_RenderFlush(renderer);
+        SDL_RenderFlush(target->renderer());
+    }
+    /// A label in the middle of a canvas, `size` canvas units.
+    Text& add_label(const std::string& name, const std::string& str, float font_size, Vec2 size) {
+        GameObject& canvas = world.create_object("Canvas");
+        canvas.add_component<Canvas>();
+        GameObject& label = world.create_object(name, &canvas);
+        label.transform().set_local_position({270, 480, 0});
+        Text& text = label.add_component<Text>();
+        text.text = str;
+        text.font_size = font_size;
+        text.size = size;
+        return text;
     }
     /// A camera looking down at the field, 48 pixels a unit, over the columns 70 to 470 of the screen.
     Camera& add_camera() {
@@ -136,14 +142,7 @@ TEST_F(FrameDrawerTest, ARadialFillShowsItsShareClockwiseFromTheTop) {
 
 TEST_F(FrameDrawerTest, TextIsDrawnInItsColour) {
     if (!drawer->has_font()) GTEST_SKIP() << "no DejaVu font installed (fonts-dejavu-core)";
-    GameObject& canvas = world.create_object("Canvas");
-    canvas.add_component<Canvas>();
-    GameObject& label = world.create_object("Score", &canvas);
-    label.transform().set_local_position({270, 480, 0});
-    Text& text = label.add_component<Text>();
-    text.text = "MMMM";
-    text.font_size = 60;
-    text.size = {400, 80};
+    Text& text = add_label("Score", "MMMM", 60, {400, 80});
     text.color = {1, 0, 0, 1};
     step();
     draw();
@@ -236,14 +235,7 @@ TEST_F(FrameDrawerTest, TheBackdropFillsTheLetterboxBarsAndScrollsWithTheBackgro
 
 TEST_F(FrameDrawerTest, ACaptionIsDrawnLeftOfItsText) {
     if (!drawer->has_font()) GTEST_SKIP() << "no DejaVu font installed (fonts-dejavu-core)";
-    GameObject& canvas = world.create_object("Canvas");
-    canvas.add_component<Canvas>();
-    GameObject& label = world.create_object("Lives", &canvas);
-    label.transform().set_local_position({270, 480, 0});
-    Text& text = label.add_component<Text>();
-    text.text = "2";
-    text.font_size = 40;
-    text.size = {60, 50};
+    Text& text = add_label("Lives", "2", 40, {60, 50});
     auto drawn_left_of_the_text = [this] {
         int count = 0;
         for (int y = 460; y < 500; ++y) {

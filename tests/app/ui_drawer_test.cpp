@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/geometry_batch.h"
+#include "app/software_target.h"
 #include "app/text_cache.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/widgets.h"
@@ -18,8 +19,7 @@ namespace {
 /// Draws the test world's interface into a 540 × 960 surface with SDL's software renderer.
 class UiDrawerTest : public testing::WorldTest {
 protected:
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<testing::SoftwareTarget> target;
     std::unique_ptr<GeometryBatch> batch;
     std::unique_ptr<TextCache> text;
     std::unique_ptr<UiDrawer> drawer;
@@ -27,38 +27,33 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         ASSERT_EQ(TTF_Init(), 0);
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_TRUE(renderer) << SDL_GetError();
-        batch = std::make_unique<GeometryBatch>(renderer);
+        target = std::make_unique<testing::SoftwareTarget>();
+        ASSERT_TRUE(target->renderer()) << SDL_GetError();
+        batch = std::make_unique<GeometryBatch>(target->renderer());
         batch->set_screen_height(960);
-        text = std::make_unique<TextCache>(renderer);
-        drawer = std::make_unique<UiDrawer>(renderer, *batch, *text);
+        text = std::make_unique<TextCache>(target->renderer());
+        drawer = std::make_unique<UiDrawer>(target->renderer(), *batch, *text);
     }
     void TearDown() override {
         drawer.reset();
         text.reset();
         batch.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
+        target.reset();
         TTF_Quit();
     }
     /// Pixels drawn (not black) in a rectangle of the screen (origin at the bottom-left).
     int drawn_in(const PixelRect& r) const {
         int count = 0;
         for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
-            const auto* row = static_cast<const uint8_t*>(surface->pixels) + (959 - y) * surface->pitch;
-            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
-                count += (reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF) != 0;
-            }
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) count += target->pixel(x, y) != 0;
         }
         return count;
     }
     void draw() {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawColor(target->renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(target->renderer());
         drawer->draw(world, {0, 0, 540, 960}, 960);
-        SDL_RenderFlush(renderer);
+        SDL_RenderFlush(target->renderer());
     }
 };
 
