@@ -58,7 +58,7 @@ sheet() {
     tiles+=(-label "$name" "$out/sheet_$name.png" -label "$name (tall)" "$out/sheet_${name}_tall.png")
   done
   montage "${tiles[@]}" -tile 6x -geometry x420+6+6 -background '#101018' -fill '#E0E0E0' -pointsize 16 \
-    "$out/contact_sheet.png"
+    -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -depth 8 "$out/contact_sheet.png"
   echo "$out/contact_sheet.png"
 }
 
