@@ -106,8 +106,10 @@ void SceneDrawer::draw_light() {
     batch_.use(nullptr, Blend::add);
     for (const Shockwave& w : shockwaves_) fill_soft_ring(batch_, w.center, w.radius, w.thickness, w.color);
     batch_.use(glow_, Blend::add);
+    halo_cells_.clear();
     for (const Halo& h : halos_) {
         int diameter = static_cast<int>(std::lround(h.radius * 2));
+        if (piled_up(h, diameter)) continue;
         SDL_Texture* ready = diameter <= HaloSprites::kLargest ? halo_sprites_.get(diameter, h.color) : nullptr;
         if (!ready) {
             batch_.sprite(h.center, h.radius, h.color);
@@ -116,6 +118,16 @@ void SceneDrawer::draw_light() {
         float x = std::round(h.center.x - static_cast<float>(diameter) * 0.5f), y = std::round(h.center.y - static_cast<float>(diameter) * 0.5f);
         batch_.copy(ready, x, y, static_cast<float>(diameter), static_cast<float>(diameter), {255, 255, 255, 255}, Blend::add);
     }
+}
+
+bool SceneDrawer::piled_up(const Halo& halo, int diameter) {
+    // Cells a quarter of the halo across: halos of one size whose centres share one have added all that shows.
+    constexpr int kHalosPerCell = 2;
+    float cell = std::max(static_cast<float>(diameter) * 0.25f, 2.0f);
+    auto cx = static_cast<uint64_t>(static_cast<uint32_t>(std::floor(halo.center.x / cell)) & 0xFFFFFu);
+    auto cy = static_cast<uint64_t>(static_cast<uint32_t>(std::floor(halo.center.y / cell)) & 0xFFFFFu);
+    uint64_t key = cx << 40 | cy << 20 | static_cast<uint64_t>(diameter & 0xFFFFF);
+    return ++halo_cells_[key] > kHalosPerCell;
 }
 
 void SceneDrawer::collect_impact(const ParticleSystem& particles, const Camera& camera) {

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "app/geometry_batch.h"
@@ -60,6 +62,8 @@ private:
     void draw_particles(const ParticleSystem& particles, const Camera& camera);
     void collect_impact(const ParticleSystem& particles, const Camera& camera);
     void draw_light();
+    /// Counts the halo into its cell; true when that cell has as many as show already (a dense volley).
+    bool piled_up(const Halo& halo, int diameter);
 
     GeometryBatch& batch_;
     SDL_Texture* glow_;
@@ -67,6 +71,7 @@ private:
     std::vector<Face> faces_;
     std::vector<Item> items_;
     std::vector<Halo> halos_;
+    std::unordered_map<uint64_t, int> halo_cells_;  ///< halos drawn per cell, this frame
     std::vector<Shockwave> shockwaves_;
     std::vector<const LineRenderer*> lines_;                 ///< draw()'s buffers
     std::vector<const ParticleSystem*> particle_systems_;
