@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/headless_game.h"
+#include "app/headless/headless_game.h"
 #include "combat/bullet.h"
 #include "combat/damageable.h"
 #include "engine/core/world.h"

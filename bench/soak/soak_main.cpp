@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_game.h"
+#include "app/headless/headless_game.h"
 #include "engine/core/world.h"
 #include "game/game_manager.h"
 #include "player/player_controller.h"

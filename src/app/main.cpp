@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/desktop_app.h"
-#include "app/game_session.h"
-#include "app/game_setup.h"
-#include "app/headless_runner.h"
-#include "app/summary.h"
+#include "app/cli/command_line.h"
+#include "app/desktop/desktop_app.h"
+#include "app/headless/headless_runner.h"
+#include "app/headless/summary.h"
+#include "app/session/game_session.h"
+#include "app/session/game_setup.h"
 #include "engine/core/world.h"
 
 int main(int argc, char** argv) {

@@ -1,12 +1,12 @@
 #include "bosses/boss.h"
 
 #include "combat/scene_services.h"
+#include "combat/weapon.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
-#include "game/game_manager.h"
 #include "player/bar.h"
-#include "player/weapon.h"
+#include "presentation/game_services.h"
 
 namespace astral {
 
@@ -36,8 +36,7 @@ void Boss::buildPhaseMachine(std::shared_ptr<FSMSystem::State> high, std::shared
 }
 
 void Boss::InitializeUI() {
-    GameManager* manager = find_game_manager(world());
-    if (manager) UI_BossStatus = manager->UiBossStatus;
+    if (GameServices* manager = find_game_services(world())) UI_BossStatus = manager->bossStatusPanel();
     GameObject* panel = UI_BossStatus.get();
     if (!panel) {
         world().log().error("Can't find the UI for this boss.");
@@ -117,7 +116,7 @@ FSMSystem::StateID Boss::currentStateID() const {
 
 void Boss::destroy() {
     if (GameObject* panel = UI_BossStatus.get()) panel->set_active(false);
-    if (GameManager* manager = find_game_manager(world())) {
+    if (GameServices* manager = find_game_services(world())) {
         manager->start_routine(manager->SlowMotion(kDeathSlowMotionSpeed, kDeathSlowMotionSeconds));
     }
     Enemy::destroy();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "combat/weapon.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
-#include "player/weapon.h"
 
 namespace astral {
 

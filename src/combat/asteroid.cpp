@@ -5,7 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/game_manager.h"
+#include "presentation/game_services.h"
 
 namespace astral {
 
@@ -19,8 +19,7 @@ void Asteroid::start() {
         body->set_velocity({0, 0, random.range(verticalSpeed.min, verticalSpeed.max)});
         body->set_angular_velocity(random.inside_unit_sphere() * rotateFactor);
     }
-    _gameManager = find_game_manager(world());
-    if (!_gameManager) world().log().error("Can't find the GameManager.");
+    _gameManager = require_game_services(world());
 }
 
 void Asteroid::on_trigger_enter(Collider& other) {
@@ -34,7 +33,7 @@ void Asteroid::destroy() {
     // A rock broken by a crash still takes damage until it leaves (a laser in the same step): one score, one
     // loot.
     if (object().marked_for_destroy()) return;
-    if (GameManager* manager = _gameManager.get()) manager->addScore(score);
+    if (GameServices* manager = _gameManager.get()) manager->addScore(score);
     show_popup(world(), format_int(score), transform().position());
     Damageable::destroy();
 }

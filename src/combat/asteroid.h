@@ -5,7 +5,7 @@
 
 namespace astral {
 
-class GameManager;
+class GameServices;
 
 /// A tumbling rock that drifts along the screen, damages the player's ship on contact and breaks, giving
 /// score. It is a target for both sides.
@@ -28,7 +28,7 @@ protected:
     void on_trigger_enter(Collider& other) override;
 
 private:
-    Ref<GameManager> _gameManager;
+    Ref<GameServices> _gameManager;
 };
 
 }  // namespace astral

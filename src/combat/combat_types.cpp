@@ -4,7 +4,6 @@
 #include "combat/destroy_by.h"
 #include "combat/enemy_weapon.h"
 #include "combat/laser.h"
-#include "combat/powerup.h"
 #include "combat/targeting_enemy.h"
 #include "combat/wander_enemy.h"
 #include "engine/core/type_info.h"
@@ -18,10 +17,6 @@ void register_combat_types(TypeRegistry& registry) {
     registry.add<DestroyByTime>();
     registry.add<EnemyWeapon>();
     registry.add<Laser>();
-    registry.add<ArmorCrystal>();
-    registry.add<ExpCrystal>();
-    registry.add<HealCrystal>();
-    registry.add<LifeCrystal>();
     registry.add<TargetingEnemy>();
     registry.add<WanderEnemy>();
     registry.add<Asteroid>();

@@ -7,8 +7,8 @@
 #include "engine/physics/collider.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
-#include "game/game_manager.h"
 #include "presentation/camera_shaker.h"
+#include "presentation/game_services.h"
 
 namespace astral {
 
@@ -97,11 +97,8 @@ void Damageable::destroy() {
 }
 
 void Damageable::dropLoot() {
-    GameManager* manager = find_game_manager(world());
-    if (!manager) {
-        world().log().error("Can't find the GameManager.");
-        return;
-    }
+    GameServices* manager = require_game_services(world());
+    if (!manager) return;
     Vec3 center = transform().position();
     const Collider* collider = get_component<Collider>();
     float radius = collider ? collider->bounds().extents.x : 0.0f;
@@ -109,7 +106,7 @@ void Damageable::dropLoot() {
     if (world().random().value() <= healDropRate) manager->dropHealing(center, radius);
     if (enabledDropSupply) manager->dropRandomSupply(center, radius);
     if (EnabledShakeOnDeath) {
-        if (CameraShaker* shaker = manager->Camera.get()) shaker->SetShake(0.5f, 0.2f, 1.0f);
+        if (CameraShaker* shaker = manager->cameraShaker().get()) shaker->SetShake(0.5f, 0.2f, 1.0f);
     }
 }
 

@@ -1,13 +1,13 @@
 #include "combat/enemy.h"
 
 #include "combat/scene_services.h"
+#include "combat/weapon.h"
 #include "engine/core/text_format.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/game_manager.h"
-#include "player/weapon.h"
+#include "presentation/game_services.h"
 
 namespace astral {
 
@@ -17,8 +17,7 @@ ASTRAL_DEFINE_COMPONENT(Enemy, ASTRAL_FIELD(score), ASTRAL_FIELD(tiltFactor), AS
 
 void Enemy::start() {
     Damageable::start();
-    _gameManager = find_game_manager(world());
-    if (!_gameManager) world().log().error("Can't find the GameManager.");
+    _gameManager = require_game_services(world());
 }
 
 void Enemy::fixed_update() {
@@ -62,8 +61,8 @@ Routine Enemy::keepFiring(Ref<Weapon> weapon, std::optional<float> firstDelay) {
 }
 
 void Enemy::destroy() {
-    _gameManager = find_game_manager(world());
-    if (GameManager* manager = _gameManager.get()) manager->addScore(score);
+    _gameManager = find_game_services(world());
+    if (GameServices* manager = _gameManager.get()) manager->addScore(score);
     // The popup shows the template's score; addScore adds it scaled by the difficulty factor.
     show_popup(world(), format_int(score), transform().position());
     if (Weapon* last = weaponOnDestroy.get()) last->fire(0);

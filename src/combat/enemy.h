@@ -13,7 +13,7 @@
 
 namespace astral {
 
-class GameManager;
+class GameServices;
 class Weapon;
 class Rigidbody;
 
@@ -44,7 +44,7 @@ protected:
     /// `firstDelay` seconds, or at once without one.
     Routine keepFiring(Ref<Weapon> weapon, std::optional<float> firstDelay);
 
-    Ref<GameManager> _gameManager;
+    Ref<GameServices> _gameManager;
 
 private:
     void keepInBoundary(Rigidbody& body) const;

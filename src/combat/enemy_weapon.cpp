@@ -19,7 +19,7 @@ Vec3 EnemyWeapon::spawnPoint() const {
 
 Routine EnemyWeapon::doFire(float fireOffsetAngle) {
     for (int shot = 0; shot < shotPerFire; ++shot) {
-        if (shot >= 1) play_once(Audio, Clip_Fire);
+        if (shot >= 1) play_once(Audio, Clip_Fire, transform().position());
         if (bulletPerShot < 2 || shotAngleRange == 0) {
             float heading = transform().euler_angles().y + fireOffsetAngle;
             spawn(bullet, spawnPoint(), Quat::euler(0, heading, 0));

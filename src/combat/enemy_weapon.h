@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/weapon.h"
+#include "combat/weapon.h"
 
 namespace astral {
 

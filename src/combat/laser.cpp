@@ -31,7 +31,7 @@ void Laser::start() {
     AudioSourceFiringIndex = NOT_LOOPING_INDEX;
     AudioSourceBurnIndex = NOT_LOOPING_INDEX;
     StartTime = world().time() + StartDelay;
-    play_once(Audio, Clip_Charge);
+    play_once(Audio, Clip_Charge, transform().position());
 }
 
 void Laser::update() {
@@ -42,12 +42,15 @@ void Laser::update() {
     if (LineRenderer* path = BulletPath.get()) world().destroy(path->object());
     RaycastHit hit = UpdateVFXPosition(Width, _RAY_LENGTH, LineLaser.get(), LaserBurn.get());
     if (Clip_Fire && !HasFired) {
-        play_once(Audio, Clip_Fire);
+        play_once(Audio, Clip_Fire, transform().position());
         HasFired = true;
     }
     if (Clip_Firing && AudioSourceFiringIndex == NOT_LOOPING_INDEX) {
-        if (AudioManager* audio = Audio.get()) AudioSourceFiringIndex = audio->PlaySfx(Clip_Firing, true);
+        if (AudioManager* audio = Audio.get()) {
+            AudioSourceFiringIndex = audio->PlaySfxAt(Clip_Firing, true, transform().position());
+        }
     }
+    placeLoops(hit);
     float damageLength = _RAY_LENGTH;
     if (hit.collider && !isPiercing) damageLength = distance(transform().position(), hit.point) + kStopReach;
     UpdateDamage(Width, damageLength);
@@ -116,11 +119,22 @@ void Laser::UpdateDamage(float width, float totalLength) {
             damaged = true;
         }
         if (Clip_Burn && AudioSourceBurnIndex == NOT_LOOPING_INDEX) {
-            if (AudioManager* audio = Audio.get()) AudioSourceBurnIndex = audio->PlaySfx(Clip_Burn, true);
+            if (AudioManager* audio = Audio.get())
+                AudioSourceBurnIndex = audio->PlaySfxAt(Clip_Burn, true, hit.point);
         }
     }
     if (!damaged && Clip_Burn) stopLoop(AudioSourceBurnIndex);
     NextDamageTime = world().time() + DamageInterval;
+}
+
+// The beam's hum sounds where the beam is, its burn where it strikes.
+void Laser::placeLoops(const RaycastHit& hit) {
+    AudioManager* audio = Audio.get();
+    if (!audio) return;
+    if (AudioSourceFiringIndex != NOT_LOOPING_INDEX)
+        audio->PlaceSfx(AudioSourceFiringIndex, transform().position());
+    if (AudioSourceBurnIndex != NOT_LOOPING_INDEX && hit.collider)
+        audio->PlaceSfx(AudioSourceBurnIndex, hit.point);
 }
 
 void Laser::stopLoop(int& index) {

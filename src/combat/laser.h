@@ -50,6 +50,7 @@ private:
     /// The aiming line during the charge: created in the first frame, placed along the beam afterwards.
     void UpdateBulletPath(float rayLength, const LineRenderer* linePath);
     /// Stops the loop playing on `index` and marks it as not playing.
+    void placeLoops(const RaycastHit& hit);
     void stopLoop(int& index);
     Vec3 forward() const;
 

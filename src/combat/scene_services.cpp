@@ -1,7 +1,6 @@
 #include "combat/scene_services.h"
 
 #include "engine/core/world.h"
-#include "game/game_manager.h"
 #include "presentation/audio_manager.h"
 #include "presentation/popup_text.h"
 
@@ -15,10 +14,6 @@ T* component_on_tagged(World& world, std::string_view tag) {
 }
 }  // namespace
 
-GameManager* find_game_manager(World& world) {
-    return component_on_tagged<GameManager>(world, "GameManager");
-}
-
 PopupTextManager* find_popup_text_manager(World& world) {
     return component_on_tagged<PopupTextManager>(world, "PopupTextManager");
 }
@@ -31,9 +26,9 @@ void show_popup(World& world, const std::string& text, Vec3 position) {
     }
 }
 
-void play_once(const Ref<AudioManager>& audio, const AudioClip* clip) {
+void play_once(const Ref<AudioManager>& audio, const AudioClip* clip, Vec3 position) {
     if (!clip) return;
-    if (AudioManager* manager = audio.get()) manager->PlaySfx(clip, false);
+    if (AudioManager* manager = audio.get()) manager->PlaySfxAt(clip, false, position);
 }
 
 }  // namespace astral

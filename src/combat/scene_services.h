@@ -1,7 +1,6 @@
 #pragma once
-// Lookups of the scene's shared services, as the game's components find them: the GameManager on the object
-// tagged "GameManager" and the PopupTextManager on the object tagged "PopupTextManager"; a floating text and
-// a one-shot sound.
+// The scene's shared presentation services, as the game's components find them: the PopupTextManager on the
+// object tagged "PopupTextManager", a floating text and a one-shot sound.
 
 #include <string>
 
@@ -13,16 +12,14 @@ namespace astral {
 class World;
 class AudioManager;
 class AudioClip;
-class GameManager;
 class PopupTextManager;
 
-/// The GameManager component of the object tagged "GameManager", or nullptr.
-GameManager* find_game_manager(World& world);
 /// The PopupTextManager component of the object tagged "PopupTextManager", or nullptr.
 PopupTextManager* find_popup_text_manager(World& world);
 /// Shows `text` at `position` through the PopupTextManager; its absence is logged as an error.
 void show_popup(World& world, const std::string& text, Vec3 position);
-/// Plays `clip` once (not looping) through the audio manager; nothing when either is missing.
-void play_once(const Ref<AudioManager>& audio, const AudioClip* clip);
+/// Plays `clip` once (not looping) through the audio manager, placed at `position` on screen; nothing when
+/// either is missing.
+void play_once(const Ref<AudioManager>& audio, const AudioClip* clip, Vec3 position);
 
 }  // namespace astral

@@ -1,8 +1,8 @@
 #include "combat/targeting_enemy.h"
 
+#include "combat/weapon.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
-#include "player/weapon.h"
 
 namespace astral {
 

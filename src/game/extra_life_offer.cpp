@@ -13,8 +13,7 @@ ASTRAL_DEFINE_COMPONENT(ExtraLifeOffer, ASTRAL_FIELD(offerButton), ASTRAL_FIELD(
                         ASTRAL_METHOD(Decline));
 
 void ExtraLifeOffer::start() {
-    _manager = find_game_manager(world());
-    if (!_manager.alive()) world().log().error("Can't find the GameManager.");
+    _manager = require_game_manager(world());
     set_shown(offerButton, false);
     set_shown(noVideoNotice, false);
 }

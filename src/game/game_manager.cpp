@@ -5,10 +5,10 @@
 #include "game/wave.h"
 
 #include "ads/ad_displayer.h"
-#include "combat/powerup.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "online/heroku_database.h"
+#include "player/powerup.h"
 #include "presentation/audio_manager.h"
 #include "presentation/background_scroller.h"
 #include "presentation/camera_shaker.h"
@@ -44,6 +44,12 @@ GameManager::~GameManager() {
 
 void set_shown(const Ref<GameObject>& panel, bool shown) {
     if (GameObject* object = panel.get()) object->set_active(shown);
+}
+
+GameManager* find_game_manager(World& world) { return dynamic_cast<GameManager*>(find_game_services(world)); }
+
+GameManager* require_game_manager(World& world) {
+    return dynamic_cast<GameManager*>(require_game_services(world));
 }
 
 namespace {

@@ -7,16 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/type_info.h"
 #include "engine/math/vec.h"
 #include "engine/ui/widgets.h"
 #include "game/stage.h"
+#include "presentation/game_services.h"
 
 namespace astral {
 
+class World;
+class GameManager;
 class ExpCrystal;
 class HealCrystal;
 class BackgroundScroller;
@@ -30,8 +32,13 @@ class Wave;
 /// Shows or hides a panel that the scene may have left unset.
 void set_shown(const Ref<GameObject>& panel, bool shown);
 
-class GameManager : public Component {
-    ASTRAL_COMPONENT(GameManager, Component)
+/// The GameManager on the object tagged "GameManager", or nullptr.
+GameManager* find_game_manager(World& world);
+/// As find_game_manager; its absence is logged as an error.
+GameManager* require_game_manager(World& world);
+
+class GameManager : public GameServices {
+    ASTRAL_COMPONENT(GameManager, GameServices)
 public:
     ~GameManager() override;
 
@@ -76,17 +83,20 @@ public:
     /// The instance recorded at start.
     static GameManager* Instance() { return _instance; }
     /// Touch mode: true from start on.
-    bool IsMobile() const { return _isMobile; }
+    bool IsMobile() const override { return _isMobile; }
 
     // ---- for other components ----
-    void addScore(int num);
-    void DoGameover();
-    void dropExperience(Vec3 center, float radius, int exp);
-    void dropHealing(Vec3 center, float radius);
-    void dropRandomSupply(Vec3 center, float radius);
+    void addScore(int num) override;
+    void DoGameover() override;
+    void dropExperience(Vec3 center, float radius, int exp) override;
+    void dropHealing(Vec3 center, float radius) override;
+    void dropRandomSupply(Vec3 center, float radius) override;
+    Ref<CameraShaker> cameraShaker() const override { return Camera; }
+    Ref<::astral::AudioManager> audioManager() const override { return AudioManager; }
+    Ref<GameObject> bossStatusPanel() const override { return UiBossStatus; }
     /// Runs the whole game at `speed` for `duration` seconds of game time, then at normal speed again. Started
     /// here by a dying boss, so that it outlives the boss's object.
-    Routine SlowMotion(float speed, float duration);
+    Routine SlowMotion(float speed, float duration) override;
 
     // ---- for the user interface ----
     void restart();
@@ -125,6 +135,8 @@ private:
     Routine spawnWaves();
     /// The galaxy's introduction (jingle, number in UiTextDisplay, background boost), or its end.
     void showGalaxyIntro(bool shown);
+    /// The boss's music while a boss is there, the galaxy's after it; the menu's stays once the game is over.
+    void playBossMusic(bool bossIsThere);
     /// A copy of the wave template, named in the log, spawning its content at the current difficulty factor.
     Wave& releaseWave(const Wave& original);
     /// The bonus shuttle at a random X on its line, scaled by the galaxy number.

@@ -57,8 +57,10 @@ Routine GameManager::gameover() {
     IsGameover = true;
     set_shown(UiExtraLife, false);
     world().set_time_scale(1);
-    if (::astral::AudioManager* audio = AudioManager.get(); audio && audio->Clip_Gameover)
-        audio->PlaySfx(audio->Clip_Gameover, false);
+    if (::astral::AudioManager* audio = AudioManager.get()) {
+        if (audio->Clip_Gameover) audio->PlaySfx(audio->Clip_Gameover, false);
+        audio->CrossFadeBgm(audio->Clip_Bgm);
+    }
 
     PlayerData data{.Score = _score, .Stage = _stage};
     if (const PlayerController* controller = controllerOf(_player)) {

@@ -1,7 +1,7 @@
 #include "game/game_manager.h"
 
-#include "combat/powerup.h"
 #include "engine/core/world.h"
+#include "player/powerup.h"
 
 namespace astral {
 

@@ -20,6 +20,7 @@ constexpr float DIFFICULTY_STEP = 0.1f;
 void GameManager::showGalaxyIntro(bool shown) {
     if (::astral::AudioManager* audio = AudioManager.get(); audio && shown) {
         audio->PlaySfx(audio->Clip_GalaxyIntro, false);
+        if (!IsGameover) audio->CrossFadeBgm(audio->Clip_BgmGalaxy);
     }
     if (Text* label = UiTextDisplay.get()) {
         if (shown) label->text = "Galaxy " + format_int(_stage);
@@ -57,7 +58,9 @@ Routine GameManager::spawnWaves() {
                     spawnShuttle();
                 }
                 if (isBoss) {
+                    playBossMusic(true);
                     while (waveCopy.get()) co_await next_frame();
+                    playBossMusic(false);
                 } else {
                     // The next wave comes `duration` after this one's creation, shuttle or not.
                     co_await wait_seconds(duration - shuttleDelay);
@@ -67,6 +70,11 @@ Routine GameManager::spawnWaves() {
         }
         if (_difficultyFactor < MAX_DIFFICULTY_FACTOR) _difficultyFactor += DIFFICULTY_STEP;
     }
+}
+
+void GameManager::playBossMusic(bool bossIsThere) {
+    ::astral::AudioManager* audio = AudioManager.get();
+    if (audio && !IsGameover) audio->CrossFadeBgm(bossIsThere ? audio->Clip_BgmBoss : audio->Clip_BgmGalaxy);
 }
 
 Wave& GameManager::releaseWave(const Wave& original) {

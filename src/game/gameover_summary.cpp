@@ -10,11 +10,8 @@ namespace astral {
 ASTRAL_DEFINE_COMPONENT(GameoverSummary, ASTRAL_FIELD(scoreText), ASTRAL_FIELD(galaxyText));
 
 void GameoverSummary::on_enable() {
-    const GameManager* manager = find_game_manager(world());
-    if (!manager) {
-        world().log().error("Can't find the GameManager.");
-        return;
-    }
+    const GameManager* manager = require_game_manager(world());
+    if (!manager) return;
     if (Text* score = scoreText.get()) score->text = format_int(manager->score());
     if (Text* galaxy = galaxyText.get()) galaxy->text = "Galaxy " + format_int(manager->stage());
 }

@@ -4,8 +4,8 @@
 #include "combat/scene_services.h"
 #include "engine/core/text_format.h"
 #include "engine/core/world.h"
-#include "game/game_manager.h"
 #include "presentation/camera_shaker.h"
+#include "presentation/game_services.h"
 
 namespace astral {
 
@@ -62,8 +62,8 @@ Routine LaserWeapon::doFire(float) {
     const Laser* laser = LaserInstance->get_component_in_children<Laser>();
     const float startDelay = laser ? laser->StartDelay : 0;
     if (EnabledShaking) {
-        GameManager* manager = find_game_manager(world());
-        Ref<CameraShaker> shaker = manager ? manager->Camera : Ref<CameraShaker>{};
+        GameServices* manager = find_game_services(world());
+        Ref<CameraShaker> shaker = manager ? manager->cameraShaker() : Ref<CameraShaker>{};
         co_await wait_seconds(startDelay);
         if (CameraShaker* camera = shaker.get())
             camera->SetShake(kShakeIntensity, FireDuration - startDelay, kShakeDamping);

@@ -13,11 +13,11 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
-#include "game/game_manager.h"
 #include "player/bar.h"
 #include "player/bolt_weapon.h"
 #include "player/laser_weapon.h"
 #include "player/sphere_weapon.h"
+#include "presentation/game_services.h"
 #include "presentation/popup_text.h"
 
 namespace astral {
@@ -45,14 +45,14 @@ T* component_on_named(World& world, std::string_view name) {
 PlayerWeapon* PlayerController::currentWeapon() const { return _currentWeapon.get(); }
 
 bool PlayerController::isMobile() const {
-    const GameManager* manager = GameMgr.get();
+    const GameServices* manager = GameMgr.get();
     return manager && manager->IsMobile();
 }
 
 // ---- creation and the frame ------------------------------------------------------------------------------------
 
 void PlayerController::start() {
-    GameMgr = find_game_manager(world());
+    GameMgr = find_game_services(world());
     findBars();
     Damageable::start();
     _isImmune = false;
@@ -143,7 +143,7 @@ void PlayerController::loadWeapon(PlayerWeapon* weapon) {
     if (!weapon) return;
     if (_currentWeapon && _currentWeapon != weapon) weapon->NextFire = world().time() + WeaponGlobalCooldown;
     _currentWeapon = weapon;
-    play_once(Audio, Clip_Weapon_Switch);
+    play_once(Audio, Clip_Weapon_Switch, transform().position());
     if (WeaponBar* bar = weaponCircle.get()) bar->switchWeapon(*weapon);
 }
 
@@ -200,8 +200,7 @@ void PlayerController::addLife(int life) {
 
 void PlayerController::destroy() {
     die();
-    GameManager* manager = find_game_manager(world());
-    if (!manager) world().log().error("Can't find the GameManager.");
+    GameServices* manager = require_game_services(world());
     if (_remainingLife >= 1) {
         start_routine(respawn());
     } else if (manager) {
@@ -211,7 +210,7 @@ void PlayerController::destroy() {
 
 void PlayerController::die() {
     spawnExplosion();
-    play_once(Audio, Clip_OnDestroy);
+    play_once(Audio, Clip_OnDestroy, transform().position());
     if (PlayerWeapon* weapon = _currentWeapon.get(); weapon && !weapon->isMaxLevel()) dropWeaponExperience(*weapon);
     setVisible(false);
     setColliderEnabled(false);
@@ -223,12 +222,10 @@ void PlayerController::dropWeaponExperience(PlayerWeapon& weapon) {
     weapon.experience = 0;
     int dropped = static_cast<int>(proportionExpDrop * static_cast<float>(lost));
     if (WeaponBar* bar = weaponCircle.get()) bar->update(weapon);
-    if (GameManager* manager = GameMgr.get()) {
+    if (GameServices* manager = require_game_services(world())) {
         const Collider* collider = get_component<Collider>();
         float radius = (collider ? collider->bounds().extents.x : 0.0f) + extendRangeExpDrop;
         manager->dropExperience(transform().position(), radius, dropped);
-    } else {
-        world().log().error("Can't find the GameManager.");
     }
     show_popup(world(), "LOSE " + format_float(proportionExpDrop * 100) + "% EXP", transform().position());
 }

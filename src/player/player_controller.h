@@ -11,7 +11,7 @@
 
 namespace astral {
 
-class GameManager;
+class GameServices;
 class HealthBar;
 class WeaponBar;
 class PlayerWeapon;
@@ -73,7 +73,7 @@ private:
     void refreshHealthBar();
     bool isMobile() const;
 
-    Ref<GameManager> GameMgr;
+    Ref<GameServices> GameMgr;
     Ref<HealthBar> healthCircle;
     Ref<WeaponBar> weaponCircle;
     Ref<PlayerWeapon> _currentWeapon;

@@ -3,6 +3,7 @@
 #include "player/bolt_weapon.h"
 #include "player/laser_weapon.h"
 #include "player/player_controller.h"
+#include "player/powerup.h"
 #include "player/sphere_weapon.h"
 
 namespace astral {
@@ -14,6 +15,10 @@ void register_player_types(TypeRegistry& registry) {
     registry.add<LaserWeapon>();
     registry.add<HealthBar>();
     registry.add<WeaponBar>();
+    registry.add<ArmorCrystal>();
+    registry.add<ExpCrystal>();
+    registry.add<HealCrystal>();
+    registry.add<LifeCrystal>();
 }
 
 }  // namespace astral

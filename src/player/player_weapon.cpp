@@ -26,7 +26,7 @@ bool PlayerWeapon::addExperience(int exp) {
     experience -= needed;
     level += 1;
     if (level == _MAX_LEVEL) experience = getExpForLevel(_MAX_LEVEL);
-    play_once(Audio, Clip_Upgrade);
+    play_once(Audio, Clip_Upgrade, transform().position());
     if (const GameObject* halo = HaloUpgrade.get()) {
         world().instantiate(*halo, transform()).transform().set_local_position(Vec3::zero());
     }

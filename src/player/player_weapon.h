@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "combat/weapon.h"
 #include "engine/math/vec.h"
-#include "player/weapon.h"
 
 namespace astral {
 

@@ -1,14 +1,19 @@
 #include "presentation/audio_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_world.h"
 
 namespace astral {
 
 ASTRAL_DEFINE_COMPONENT(AudioManager, ASTRAL_FIELD(BgmVolume), ASTRAL_FIELD(SfxVolume),
-                        ASTRAL_FIELD(SfxOneShotVolume), ASTRAL_FIELD(BgmSource), ASTRAL_FIELD(SfxSources),
-                        ASTRAL_FIELD(Clip_Bgm), ASTRAL_FIELD(Clip_ButtonClick),
-                        ASTRAL_FIELD(Clip_GalaxyIntro), ASTRAL_FIELD(Clip_Gameover),
-                        ASTRAL_FIELD(SliderMusic), ASTRAL_FIELD(SliderSfx),
+                        ASTRAL_FIELD(SfxOneShotVolume), ASTRAL_FIELD(BgmFadeTime), ASTRAL_FIELD(SfxPanSpread),
+                        ASTRAL_FIELD(BgmSource), ASTRAL_FIELD(SfxSources), ASTRAL_FIELD(Clip_Bgm),
+                        ASTRAL_FIELD(Clip_BgmGalaxy), ASTRAL_FIELD(Clip_BgmBoss),
+                        ASTRAL_FIELD(Clip_ButtonClick), ASTRAL_FIELD(Clip_GalaxyIntro),
+                        ASTRAL_FIELD(Clip_Gameover), ASTRAL_FIELD(SliderMusic), ASTRAL_FIELD(SliderSfx),
                         ASTRAL_METHOD(OnSliderValueChanged));
 
 void AudioManager::start() {
@@ -37,6 +42,15 @@ void AudioManager::PlayBgm(const AudioClip* clip) {
     bgm->play();
 }
 
+void AudioManager::CrossFadeBgm(const AudioClip* clip) {
+    AudioSource* bgm = BgmSource.get();
+    if (!bgm || !clip || (bgm->clip == clip && bgm->is_playing())) return;
+    bgm->clip = clip;
+    bgm->loop = true;
+    bgm->set_volume(BgmVolume);
+    bgm->cross_fade(BgmFadeTime);
+}
+
 int AudioManager::GetIdleSfxSourceIndex() const {
     for (size_t i = 0; i < SfxSources.size(); ++i) {
         const AudioSource* source = SfxSources[i].get();
@@ -53,11 +67,43 @@ int AudioManager::GetOneshotSfxSourceIndex() const {
     return -1;
 }
 
+float AudioManager::PanAt(Vec3 position) const {
+    if (SfxPanSpread == 0) return 0;
+    const Camera* camera = world().render().main_camera();
+    if (!camera) return 0;
+    const PixelRect view = camera->pixel_rect();
+    if (!(view.width > 0)) return 0;
+    const float across = (camera->world_to_screen(position).x - view.x) / view.width;  // 0 at the left edge
+    return std::clamp(across * 2 - 1, -1.0f, 1.0f) * SfxPanSpread;
+}
+
+const AudioClip* AudioManager::TakeOf(const AudioClip* clip) {
+    if (!clip || clip->takes.empty()) return clip;
+    const int take = _takeRandom.range(0, static_cast<int>(clip->takes.size()) + 1);
+    return take == 0 ? clip : clip->takes[static_cast<size_t>(take - 1)].get();
+}
+
 int AudioManager::PlaySfx(const AudioClip* clip, bool isLoop) {
+    return PlaySfxPanned(clip, isLoop, 0);
+}
+
+int AudioManager::PlaySfxAt(const AudioClip* clip, bool isLoop, Vec3 position) {
+    return PlaySfxPanned(clip, isLoop, PanAt(position));
+}
+
+void AudioManager::PlaceSfx(int index, Vec3 position) {
+    if (index < 0 || index >= static_cast<int>(SfxSources.size())) return;
+    if (AudioSource* source = SfxSources[static_cast<size_t>(index)].get()) source->set_pan(PanAt(position));
+}
+
+// The takes of a clip are all as long as it, so which one plays never changes which sources are busy.
+int AudioManager::PlaySfxPanned(const AudioClip* requested, bool isLoop, float pan) {
+    const AudioClip* clip = TakeOf(requested);
     int index = GetIdleSfxSourceIndex();
     if (index >= 0 && index < static_cast<int>(SfxSources.size())) {
         AudioSource& source = *SfxSources[static_cast<size_t>(index)];
         source.clip = clip;
+        source.set_pan(pan);
         source.set_pitch(world().random().range(0.98f, 1.02f));
         source.loop = isLoop;
         source.set_volume(SfxVolume);
@@ -67,7 +113,7 @@ int AudioManager::PlaySfx(const AudioClip* clip, bool isLoop) {
     // Not a fallback: a non-looped effect also plays layered on the first source that is not looping.
     int one_shot = GetOneshotSfxSourceIndex();
     if (one_shot >= 0 && clip) {
-        SfxSources[static_cast<size_t>(one_shot)]->play_one_shot(*clip, SfxOneShotVolume * SfxVolume);
+        SfxSources[static_cast<size_t>(one_shot)]->play_one_shot(*clip, SfxOneShotVolume * SfxVolume, pan);
     }
     return one_shot;
 }

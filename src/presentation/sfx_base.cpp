@@ -1,20 +1,18 @@
 #include "presentation/sfx_base.h"
 
 #include "engine/core/world.h"
-#include "game/game_manager.h"
 #include "presentation/audio_manager.h"
+#include "presentation/game_services.h"
 
 namespace astral {
 
 ASTRAL_DEFINE_COMPONENT(SfxBase, ASTRAL_FIELD(Clip_OnStart), ASTRAL_FIELD(Clip_Loop), ASTRAL_FIELD(Clip_OnDestroy));
 
 void SfxBase::start() {
-    if (GameObject* manager = world().find_with_tag("GameManager")) {
-        if (auto* game = manager->get_component<GameManager>()) Audio = game->AudioManager;
-    }
+    Audio = find_audio_manager(world());
     AudioManager* audio = Audio.get();
-    if (Clip_OnStart && audio) audio->PlaySfx(Clip_OnStart, false);
-    if (Clip_Loop && audio) AudioSourceLoopIndex = audio->PlaySfx(Clip_Loop, true);
+    if (Clip_OnStart && audio) audio->PlaySfxAt(Clip_OnStart, false, transform().position());
+    if (Clip_Loop && audio) AudioSourceLoopIndex = audio->PlaySfxAt(Clip_Loop, true, transform().position());
 }
 
 void SfxBase::on_destroy() {
@@ -24,7 +22,7 @@ void SfxBase::on_destroy() {
 
 void SfxBase::destroy() {
     AudioManager* audio = Audio.get();
-    if (Clip_OnDestroy && audio) audio->PlaySfx(Clip_OnDestroy, false);
+    if (Clip_OnDestroy && audio) audio->PlaySfxAt(Clip_OnDestroy, false, transform().position());
 }
 
 }  // namespace astral

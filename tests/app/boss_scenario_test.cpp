@@ -12,12 +12,13 @@
 #include "app/content_world.h"
 #include "bosses/boss.h"
 #include "combat/damageable.h"
+#include "combat/weapon.h"
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
 #include "game/game_manager.h"
 #include "game/wave.h"
 #include "player/player_controller.h"
-#include "player/weapon.h"
+#include "presentation/audio_manager.h"
 
 namespace astral {
 namespace {
@@ -153,6 +154,34 @@ TEST_F(BossScenarioTest, EachGalaxyEndsWithItsBossAndTheScheduleGoesOnWhenItDies
     EXPECT_EQ(galaxies, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(manager.stage(), 4) << "the next pass has begun";
     EXPECT_EQ(world->log().count(LogLevel::error), 0u);
+}
+
+TEST_F(BossScenarioTest, TheMusicIsTheMenusThenTheGalaxysTheBosssWhileABossIsThereAndTheMenusAfterTheGame) {
+    const AudioSource& music = *manager.AudioManager->BgmSource;
+    std::vector<std::string> heard;
+    auto listen = [&] {
+        if (music.clip && (heard.empty() || heard.back() != music.clip->name))
+            heard.push_back(music.clip->name);
+    };
+    run(0.1f);
+    listen();
+    start_unarmed_game();
+    float nextHit = 0;
+    for (int i = 0; i < 60 * 300 && manager.stage() < 2; ++i) {
+        frame();
+        listen();
+        const std::vector<Boss*> present = world->find_components<Boss>();
+        if (present.empty()) continue;
+        if (nextHit == 0) nextHit = world->time() + 3;
+        if (world->time() >= nextHit) {
+            present.front()->applyDamage(present.front()->maxHealth / 10);
+            nextHit = world->time() + 0.5f;
+        }
+    }
+    manager.DoGameover();
+    run(0.1f);
+    listen();
+    EXPECT_EQ(heard, (std::vector<std::string>{"music_menu", "music", "music_boss", "music", "music_menu"}));
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/game_setup.h"
+#include "app/cli/command_line.h"
+#include "app/session/game_setup.h"
+#include "engine/audio/audio_system.h"
 #include "engine/audio/sound_library.h"
 #include "engine/content/content_loader.h"
 #include "engine/core/world.h"
@@ -23,7 +24,8 @@ inline ContentReport load_game_content(World& world) {
     register_engine_types(world.types());
     register_game_types(world.types());
     const std::string content = ASTRAL_SOURCE_DIR "/content";
-    EXPECT_TRUE(load_sounds(world.assets(), content, world.log()));
+    const SoundLoading sounds{.render = world.audio().plays_sound(), .cache_dir = {}};
+    EXPECT_TRUE(load_sounds(world.assets(), content, world.log(), sounds));
     return load_content(world, ContentOptions{.content_dir = content, .scene_file = {}});
 }
 

@@ -8,8 +8,8 @@
 #include "app/content_world.h"
 #include "combat/bullet.h"
 #include "combat/damageable.h"
+#include "combat/weapon.h"
 #include "player/laser_weapon.h"
-#include "player/weapon.h"
 #include "support/test_world.h"
 
 namespace astral {

@@ -8,9 +8,9 @@
 
 #include "combat/combat_fixture.h"
 #include "combat/damageable.h"
+#include "combat/weapon.h"
 #include "engine/ui/widgets.h"
 #include "player/bar.h"
-#include "player/weapon.h"
 
 namespace astral::testing {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/enemy_fixture.h"
-#include "combat/powerup.h"
+#include "player/powerup.h"
 
 namespace astral {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "combat/combat_fixture.h"
-#include "combat/powerup.h"
 #include "engine/render/render_world.h"
+#include "player/powerup.h"
 
 namespace astral {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "combat/combat_fixture.h"
-#include "combat/powerup.h"
+#include "player/powerup.h"
 
 namespace astral {
 namespace {

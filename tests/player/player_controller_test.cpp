@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "combat/powerup.h"
 #include "engine/render/render_world.h"
+#include "player/powerup.h"
 #include "player/ship_fixture.h"
 
 namespace astral {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 
+#include "engine/render/camera.h"
+#include "engine/render/render_world.h"
 #include "engine/ui/widgets.h"
 #include "presentation/audio_pool_fixture.h"
 #include "support/test_world.h"
@@ -146,6 +150,89 @@ TEST_F(AudioManagerTest, PlaysTheMusicLoopedOnTheMusicSource) {
     EXPECT_TRUE(bgm.is_playing());
     EXPECT_FLOAT_EQ(bgm.volume(), 0.6f);
     EXPECT_FALSE(playing(0)) << "the music is not on the effect pool";
+}
+
+}  // namespace
+}  // namespace astral
+
+namespace astral {
+namespace {
+
+class AudioManagerPlacementTest : public AudioManagerTest {
+protected:
+    void SetUp() override {
+        AudioManagerTest::SetUp();
+        // Looking along +Z from the origin: world X maps straight onto the screen's X.
+        GameObject& camera = world.create_object("Main Camera");
+        camera.set_tag("MainCamera");
+        camera.add_component<Camera>();
+        audio.SfxPanSpread = 0.6f;
+        step();
+    }
+    float edge() { return world.render().main_camera()->screen_to_world({0, 0, 10}).x; }
+};
+
+TEST_F(AudioManagerPlacementTest, EffectsSoundWhereTheyAreOnScreen) {
+    struct Case {
+        float across;  ///< of the half-width, from the centre
+        float pan;
+    };
+    const Case cases[] = {{-1, -0.6f}, {-0.5f, -0.3f}, {0, 0}, {1, 0.6f}, {5, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.across);
+        const int index = audio.PlaySfxAt(&loopClip, true, {-edge() * c.across, 0, 10});
+        ASSERT_GE(index, 0);
+        EXPECT_NEAR(audio.SfxSources[static_cast<size_t>(index)]->pan(), c.pan, 1e-4f);
+        audio.StopAudioSource(index);
+    }
+    const int looped = audio.PlaySfxAt(&loopClip, true, {0, 0, 10});
+    audio.PlaceSfx(looped, {edge(), 0, 10});
+    EXPECT_NEAR(audio.SfxSources[static_cast<size_t>(looped)]->pan(), -0.6f, 1e-4f)
+        << "a loop follows its owner";
+    EXPECT_EQ(audio.PlaySfx(&shortClip, false), 1);
+    EXPECT_EQ(audio.SfxSources[1]->pan(), 0) << "PlaySfx is centred";
+}
+
+// Takes of a shot are chosen by the audio's own generator: the game's random numbers go on exactly as
+// without.
+TEST(AudioManagerTakes, VaryTheShotWithoutDrawingFromTheWorldsGenerator) {
+    auto play_shots = [](bool withTakes, std::set<const AudioClip*>& started) {
+        World world{WorldSettings{3, 0.02f}};
+        world.log().set_stream(nullptr);
+        AudioManager& audio = make_audio_manager(world, 1);
+        auto shot = std::make_unique<AudioClip>();
+        shot->name = "shot";
+        shot->sample_rate = 100;
+        shot->samples.assign(10, 0.5f);
+        if (withTakes) {
+            for (int i = 0; i < 3; ++i) shot->takes.push_back(std::make_shared<AudioClip>(*shot));
+        }
+        const AudioClip& clip = world.assets().add(std::move(shot));
+        world.frame(0.02f);
+        for (int i = 0; i < 40; ++i) {
+            audio.PlaySfx(&clip, false);
+            started.insert(audio.SfxSources[0]->clip);
+            world.frame(0.12f);  // the shot has ended: the next starts on the same source
+        }
+        return world.random().value();
+    };
+    std::set<const AudioClip*> plain, varied;
+    EXPECT_EQ(play_shots(true, varied), play_shots(false, plain));
+    EXPECT_EQ(plain.size(), 1u);
+    EXPECT_EQ(varied.size(), 4u) << "every take is heard";
+}
+
+TEST_F(AudioManagerTest, TheMusicCrossFadesToANewTrackOnly) {
+    const AudioClip& boss = make_clip(world, "boss_music", 30);
+    audio.BgmFadeTime = 1;
+    audio.PlayBgm(audio.Clip_Bgm);
+    audio.CrossFadeBgm(&boss);
+    const AudioSource& bgm = *audio.BgmSource;
+    EXPECT_EQ(bgm.clip, &boss);
+    EXPECT_TRUE(bgm.loop);
+    EXPECT_TRUE(bgm.is_playing());
+    audio.CrossFadeBgm(nullptr);
+    EXPECT_EQ(bgm.clip, &boss) << "no track: the music goes on";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/headless_game.h"
+#include "app/headless/headless_game.h"
 #include "combat/damageable.h"
 #include "engine/content/content_dump.h"
 #include "engine/core/world.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/headless_game.h"
-#include "app/summary.h"
+#include "app/headless/headless_game.h"
+#include "app/headless/summary.h"
 
 namespace astral {
 namespace {

@@ -16,8 +16,8 @@ HouseAdSettings house_ad_settings(const Settings& settings, Log& log) {
     return out;
 }
 
-HouseAdClient::HouseAdClient(World& world, HouseAdContent content, HouseAdSettings settings)
-    : world_(world), content_(std::move(content)), settings_(settings), random_(settings.seed) {}
+HouseAdClient::HouseAdClient(World& world, HouseAdLayout layout, HouseAdSettings settings)
+    : world_(world), layout_(std::move(layout)), settings_(settings), random_(settings.seed) {}
 
 void HouseAdClient::begin_load(FullScreenAd& ad) {
     float delay = random_.range(settings_.min_load_delay, settings_.max_load_delay);
@@ -45,8 +45,7 @@ void HouseAdClient::advance() {
 void HouseAdClient::begin_show(FullScreenAd& ad) {
     HouseAdFormat format =
         ad.kind() == AdKind::rewarded_video ? HouseAdFormat::rewarded_video : HouseAdFormat::interstitial;
-    HouseAdPanel& panel =
-        build_house_ad(world_, format, content_, settings_.close_delay, settings_.reward_delay);
+    HouseAdPanel& panel = layout_(world_, format, settings_.close_delay, settings_.reward_delay);
     std::weak_ptr<FullScreenAd> shown = ad.weak_from_this();
     panel.on_reward = [shown] {
         if (auto a = shown.lock()) a->grant_reward();

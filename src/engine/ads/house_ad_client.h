@@ -1,9 +1,10 @@
 #pragma once
 // The house-ad network: serves the game's own advertisements, drawn in the game's interface. A load ends
 // after a random delay of real time and gets an ad with the fill rate; a shown ad is a full-screen panel
-// (house_ad_panel.h).
+// (house_ad_panel.h) that the game lays out.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,10 +35,14 @@ inline constexpr std::string_view AD_FILL_RATE_SETTING = "ads.fill_rate";
 /// the minimum.
 HouseAdSettings house_ad_settings(const Settings& settings, Log& log);
 
+/// Builds the panel of a house ad of `format` in `world`, with the given delays; the client sets its callbacks.
+using HouseAdLayout =
+    std::function<HouseAdPanel&(World& world, HouseAdFormat format, float close_delay, float reward_delay)>;
+
 class HouseAdClient final : public AdClient {
 public:
     /// Panels are built in `world`, which must outlive the client (the world owns it once installed).
-    HouseAdClient(World& world, HouseAdContent content, HouseAdSettings settings = {});
+    HouseAdClient(World& world, HouseAdLayout layout, HouseAdSettings settings = {});
 
 private:
     void begin_load(FullScreenAd& ad) override;
@@ -50,7 +55,7 @@ private:
     };
 
     World& world_;
-    HouseAdContent content_;
+    HouseAdLayout layout_;
     HouseAdSettings settings_;
     Random random_;
     std::vector<LoadUnderWay> loads_;

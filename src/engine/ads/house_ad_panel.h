@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -15,13 +14,6 @@
 #include "engine/ui/widgets.h"
 
 namespace astral {
-
-/// What a house ad says: the advertised product's name, a line under it and its features.
-struct HouseAdContent {
-    std::string title;
-    std::string tagline;
-    std::vector<std::string> features;
-};
 
 class HouseAdPanel : public Component {
     ASTRAL_COMPONENT(HouseAdPanel, Component)
@@ -53,10 +45,6 @@ private:
 };
 
 enum class HouseAdFormat { interstitial, rewarded_video };
-
-/// Builds a house ad of `format` over the screen; the caller sets the panel's callbacks.
-HouseAdPanel& build_house_ad(World& world, HouseAdFormat format, const HouseAdContent& content,
-                             float close_delay, float reward_delay);
 
 /// The countdown line of a rewarded video with `seconds_left` to go: "Reward in 5 …".
 std::string reward_countdown_text(float seconds_left);

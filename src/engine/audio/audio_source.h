@@ -21,11 +21,18 @@ public:
     void set_volume(float volume);
     float pitch() const { return pitch_; }
     void set_pitch(float pitch);
+    /// Between the left (-1) and right (+1) speakers; changes the place of the clip that plays now, too.
+    float pan() const { return pan_; }
+    void set_pan(float pan);
 
     /// Plays `clip` from the start.
     void play();
-    /// Plays `one_shot` once over whatever plays, at volume() x volume_scale and the current pitch.
+    /// Like play, fading out what played over `seconds` while `clip` fades in.
+    void cross_fade(float seconds);
+    /// Plays `one_shot` once over whatever plays, at volume() x volume_scale, the current pitch and pan.
     void play_one_shot(const AudioClip& one_shot, float volume_scale = 1.0f);
+    /// The same, placed at `pan` instead of the source's own.
+    void play_one_shot(const AudioClip& one_shot, float volume_scale, float pan);
     void stop();
     bool is_playing() const;
 
@@ -37,6 +44,7 @@ protected:
 private:
     float volume_ = 1;
     float pitch_ = 1;
+    float pan_ = 0;
     VoiceId voice_ = 0;
 };
 

@@ -15,4 +15,9 @@ float audible_volume(float volume) {
     return std::clamp(volume, 0.0f, kMaxVolume);
 }
 
+float audible_pan(float pan) {
+    if (std::isnan(pan)) return 0.0f;
+    return std::clamp(pan, -1.0f, 1.0f);
+}
+
 }  // namespace astral

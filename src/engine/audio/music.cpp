@@ -44,7 +44,7 @@ public:
         : music_(music),
           sample_rate_(sample_rate),
           step_seconds_(step_seconds(music)),
-          length_(static_cast<size_t>(std::max(1L, std::lround(music_length(music) * sample_rate)))),
+          length_(music_frames(music, sample_rate)),
           buses_(music.instruments.size()) {}
 
     std::vector<float> render() {
@@ -124,6 +124,10 @@ double music_length(const MusicDef& music) {
     long steps = 0;
     for (size_t index : music.arrangement) steps += music.sections[index].bars * steps_per_bar(music);
     return static_cast<double>(steps) * step_seconds(music);
+}
+
+size_t music_frames(const MusicDef& music, int sample_rate) {
+    return static_cast<size_t>(std::max(1L, std::lround(music_length(music) * sample_rate)));
 }
 
 std::vector<float> render_music(const MusicDef& music, int sample_rate) {

@@ -53,6 +53,8 @@ struct MusicDef {
 
 /// Seconds of one pass through the arrangement.
 double music_length(const MusicDef& music);
+/// Samples of the rendered track, known without rendering it.
+size_t music_frames(const MusicDef& music, int sample_rate);
 /// One pass through the arrangement; what rings past the end sounds at the start, so it loops seamlessly.
 std::vector<float> render_music(const MusicDef& music, int sample_rate);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kMaxOneShotSources = 64;  ///< one-shot sources of all voices together
 constexpr ALCsizei kLoopbackChunk = 4096;
+constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
 
 /// Rendering into memory (the loopback device) instead of playing to a device.
 struct Loopback {
@@ -68,11 +70,28 @@ public:
         if (!v || !v->source) return;
         bind();
         alSourceStop(v->source);
+        v->volume = audible_volume(volume);
         const ALuint buffer = buffer_for(clip);
         if (!buffer) return;
         start(v->source, buffer, loop, volume, pitch);
     }
-    void play_one_shot(VoiceId voice, const AudioClip& clip, float volume, float pitch) override {
+    void cross_fade(VoiceId voice, const AudioClip& clip, bool loop, float volume, float pitch,
+                    float seconds) override {
+        Voice* v = find(voice);
+        if (!v || !v->source) return;
+        bind();
+        end_fade(*v);
+        if (seconds > 0 && playing(v->source)) {
+            if (ALuint incoming = take_spare_source()) {
+                v->fade = {v->source, v->volume, now_, seconds};
+                v->source = incoming;
+                place(v->source, v->pan);
+            }
+        }
+        play(voice, clip, loop, volume, pitch);
+        if (v->fade.source) alSourcef(v->source, AL_GAIN, 0);
+    }
+    void play_one_shot(VoiceId voice, const AudioClip& clip, float volume, float pitch, float pan) override {
         Voice* v = find(voice);
         if (!v) return;
         bind();
@@ -80,6 +99,7 @@ public:
         if (!buffer) return;
         const ALuint source = take_one_shot_source(*v);
         if (!source) return;
+        place(source, pan);
         start(source, buffer, false, volume, pitch);
         v->one_shots.push_back(source);
     }
@@ -88,6 +108,7 @@ public:
         if (!v) return;
         bind();
         if (v->source) alSourceStop(v->source);
+        end_fade(*v);
         for (ALuint source : v->one_shots) give_back(source);
         v->one_shots.clear();
     }
@@ -103,7 +124,8 @@ public:
         Voice* v = find(voice);
         if (!v || !v->source) return;
         bind();
-        alSourcef(v->source, AL_GAIN, audible_volume(volume));
+        v->volume = audible_volume(volume);
+        if (!v->fade.source) alSourcef(v->source, AL_GAIN, v->volume);
     }
     void set_pitch(VoiceId voice, float pitch) override {
         Voice* v = find(voice);
@@ -111,10 +133,22 @@ public:
         bind();
         alSourcef(v->source, AL_PITCH, audible_pitch(pitch));
     }
+    void set_pan(VoiceId voice, float pan) override {
+        Voice* v = find(voice);
+        if (!v) return;
+        v->pan = pan;
+        if (!v->source) return;
+        bind();
+        place(v->source, pan);
+    }
     void update(double real_time) override {
         bind();
+        now_ = real_time;
         if (loopback_.render) render_until(real_time);
-        for (auto& [id, voice] : voices_) reclaim_finished(voice);
+        for (auto& [id, voice] : voices_) {
+            reclaim_finished(voice);
+            step_fade(voice);
+        }
     }
 
 private:
@@ -124,8 +158,18 @@ private:
             nullptr;  ///< what was uploaded, to tell a clip from a later one at its address
         size_t count = 0;
     };
+    /// The source a voice played on before a cross-fade, going quiet while the new one comes up.
+    struct Fade {
+        ALuint source = 0;  ///< 0: no fade
+        float volume = 1;   ///< of the clip fading out
+        double start = 0;
+        double seconds = 0;
+    };
     struct Voice {
-        ALuint source = 0;              ///< 0 when OpenAL had no source left
+        ALuint source = 0;  ///< 0 when OpenAL had no source left
+        float volume = 1;
+        float pan = 0;
+        Fade fade;
         std::vector<ALuint> one_shots;  ///< in the order started
     };
 
@@ -152,11 +196,46 @@ private:
             warned_no_source_ = true;
             return 0;
         }
-        // Not positioned: every sound plays at the listener, at the gain it is given.
+        // Relative to the listener, with no distance model: a sound has the gain it is given, and its
+        // direction only places it between the speakers.
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(source, AL_POSITION, 0, 0, 0);
+        place(source, 0);
         alSourcef(source, AL_MAX_GAIN, kMaxVolume);
         return source;
+    }
+    /// Pan -1 is straight to the left of the listener, +1 to the right, 0 ahead.
+    static void place(ALuint source, float pan) {
+        const float angle = audible_pan(pan) * kQuarterTurn;
+        alSource3f(source, AL_POSITION, std::sin(angle), 0, -std::cos(angle));
+    }
+    /// A spare source, or a new one while under the cap; 0 when there is none.
+    ALuint take_spare_source() {
+        if (!spare_.empty()) {
+            ALuint source = spare_.back();
+            spare_.pop_back();
+            return source;
+        }
+        if (one_shot_sources_ >= kMaxOneShotSources) return 0;
+        const ALuint source = new_source();
+        if (source) ++one_shot_sources_;
+        return source;
+    }
+    void step_fade(Voice& v) {
+        if (!v.fade.source) return;
+        const double progress = v.fade.seconds > 0 ? (now_ - v.fade.start) / v.fade.seconds : 1.0;
+        if (progress >= 1.0) {
+            end_fade(v);
+            return;
+        }
+        const auto level = static_cast<float>(std::sin(kQuarterTurn * std::clamp(progress, 0.0, 1.0)));
+        alSourcef(v.source, AL_GAIN, v.volume * level);
+        alSourcef(v.fade.source, AL_GAIN, v.fade.volume * std::sqrt(std::max(0.0f, 1 - level * level)));
+    }
+    void end_fade(Voice& v) {
+        if (!v.fade.source) return;
+        give_back(v.fade.source);
+        v.fade = {};
+        if (v.source) alSourcef(v.source, AL_GAIN, v.volume);
     }
     static void start(ALuint source, ALuint buffer, bool loop, float volume, float pitch) {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
@@ -198,17 +277,7 @@ private:
     ALuint take_one_shot_source(Voice& v) {
         reclaim_finished(v);
         if (v.one_shots.size() < kMaxOneShotsPerVoice) {
-            if (!spare_.empty()) {
-                ALuint source = spare_.back();
-                spare_.pop_back();
-                return source;
-            }
-            if (one_shot_sources_ < kMaxOneShotSources) {
-                if (ALuint source = new_source()) {
-                    ++one_shot_sources_;
-                    return source;
-                }
-            }
+            if (ALuint source = take_spare_source()) return source;
         }
         if (v.one_shots.empty()) return 0;
         ALuint earliest = v.one_shots.front();
@@ -229,6 +298,7 @@ private:
         spare_.push_back(source);
     }
     void delete_voice_sources(Voice& v) {
+        end_fade(v);
         for (ALuint source : v.one_shots) give_back(source);
         v.one_shots.clear();
         if (v.source) {
@@ -257,6 +327,7 @@ private:
     int one_shot_sources_ = 0;
     VoiceId next_id_ = 1;
     bool warned_no_source_ = false;
+    double now_ = 0;
     std::vector<float> render_buffer_;
     long long rendered_ = 0;
 };
@@ -282,7 +353,8 @@ std::unique_ptr<AudioSystem> make_openal_audio(Log& log, const char* device_name
     ALCdevice* device = alcOpenDevice(device_name);
     if (!device) return silent_instead(log, "No sound device");
     log.info(std::string("Sound on ") + alcGetString(device, ALC_DEVICE_SPECIFIER));
-    return open_on(device, nullptr, log, {});
+    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};  // the sum never clips at the device
+    return open_on(device, attributes, log, {});
 }
 
 std::unique_ptr<AudioSystem> make_openal_loopback_audio(Log& log, int sample_rate) {
@@ -296,13 +368,9 @@ std::unique_ptr<AudioSystem> make_openal_loopback_audio(Log& log, int sample_rat
         std::max(sample_rate, 1)};
     ALCdevice* device = open_loopback && loopback.render ? open_loopback(nullptr) : nullptr;
     if (!device) return silent_instead(log, "OpenAL cannot render into memory");
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                 ALC_MONO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,
-                                 ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,
-                                 loopback.sample_rate,
-                                 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,           ALC_FREQUENCY, loopback.sample_rate,
+                                 ALC_OUTPUT_LIMITER_SOFT,  ALC_TRUE,      0};
     return open_on(device, attributes, log, loopback);
 }
 

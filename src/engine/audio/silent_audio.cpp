@@ -20,6 +20,7 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 class SilentAudio final : public AudioSystem {
 public:
     std::string name() const override { return "silent"; }
+    bool plays_sound() const override { return false; }
 
     VoiceId create_voice() override {
         VoiceId id = next_id_++;
@@ -32,12 +33,13 @@ public:
         Voice* v = find(voice);
         if (!v) return;
         v->pitch = audible_pitch(pitch);
-        if (clip.samples.empty()) v->clip_end = now_;
+        if (clip.frames() == 0)
+            v->clip_end = now_;
         else v->clip_end = loop ? kForever : now_ + clip.length() / v->pitch;
     }
-    void play_one_shot(VoiceId voice, const AudioClip& clip, float, float pitch) override {
+    void play_one_shot(VoiceId voice, const AudioClip& clip, float, float pitch, float) override {
         Voice* v = find(voice);
-        if (!v || clip.samples.empty()) return;
+        if (!v || clip.frames() == 0) return;
         if (v->one_shot_ends.size() >= kMaxOneShotsPerVoice) v->one_shot_ends.erase(v->one_shot_ends.begin());
         v->one_shot_ends.push_back(now_ + clip.length() / audible_pitch(pitch));
     }

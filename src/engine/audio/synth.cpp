@@ -207,8 +207,31 @@ float sound_length(const SoundDef& sound) {
     return length;
 }
 
+size_t sound_frames(const SoundDef& sound, int sample_rate) {
+    return static_cast<size_t>(std::max(1L, std::lround(sound_length(sound) * sample_rate)));
+}
+
+// Take k > 0 sits at an even step of the pitch spread, alternately above and below the sound as written, with
+// its own noise and a level from a fixed scramble of k: the same takes on every run.
+SoundDef take_of(const SoundDef& sound, int index) {
+    SoundDef take = sound;
+    const int count = std::max(sound.takes.count, 1);
+    if (index <= 0 || count == 1) return take;
+    const int steps = count / 2;
+    const float step = static_cast<float>((index + 1) / 2) / static_cast<float>(std::max(steps, 1));
+    const float cents = sound.takes.pitch * std::min(step, 1.0f) * (index % 2 == 1 ? 1.0f : -1.0f);
+    const uint32_t scramble = static_cast<uint32_t>(index) * 2654435761u;
+    const float level = static_cast<float>(scramble >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
+    take.volume *= 1.0f + sound.takes.volume * level;
+    for (ToneLayer& layer : take.layers) {
+        layer.detune += cents;
+        layer.seed = (layer.seed ^ scramble) | 1u;
+    }
+    return take;
+}
+
 std::vector<float> render_sound(const SoundDef& sound, int sample_rate) {
-    const auto length = static_cast<size_t>(std::max(1L, std::lround(sound_length(sound) * sample_rate)));
+    const size_t length = sound_frames(sound, sample_rate);
     const size_t overlap =
         sound.loop ? std::min(length / 4, static_cast<size_t>(kLoopCrossfade * sample_rate)) : 0;
     std::vector<float> mix(length + overlap, 0.0f);

@@ -63,15 +63,28 @@ struct ToneNote {
 /// caller's).
 void render_tone(const ToneLayer& layer, const ToneNote& note, int sample_rate, std::vector<float>& out);
 
+/// Takes of a sound that repeats often (a shot): each is pitched and levelled a little differently, and
+/// exactly as long as the others.
+struct Takes {
+    int count = 1;
+    float pitch = 0;   ///< cents: the takes lie in even steps within +-pitch of the sound as written
+    float volume = 0;  ///< fraction: each take's loudness lies within 1 +- volume
+};
+
 struct SoundDef {
     std::vector<ToneLayer> layers;
     float volume = 1;   ///< loudness relative to the standard level of an effect
     float duration = 0;  ///< seconds; 0: up to the end of the last layer
     bool loop = false;   ///< seamless when repeated; the layers then hold their level to the end
+    Takes takes;
 };
 
 /// Seconds the sound lasts.
 float sound_length(const SoundDef& sound);
+/// Samples of the rendered sound, known without rendering it.
+size_t sound_frames(const SoundDef& sound, int sample_rate);
+/// Take `index` (0 to takes.count - 1) of the sound: take 0 is the sound as written.
+SoundDef take_of(const SoundDef& sound, int index);
 /// The sound's layers mixed; short fades at both ends (or a seamless loop), at the loudness its volume asks.
 std::vector<float> render_sound(const SoundDef& sound, int sample_rate);
 

@@ -11,6 +11,7 @@ public:
         : device_(std::move(device)), timing_(make_silent_audio()) {}
 
     std::string name() const override { return device_->name(); }
+    bool plays_sound() const override { return device_->plays_sound(); }
 
     VoiceId create_voice() override {
         VoiceId id = next_id_++;
@@ -30,10 +31,17 @@ public:
             timing_->play(p->timing, clip, loop, volume, pitch);
         }
     }
-    void play_one_shot(VoiceId voice, const AudioClip& clip, float volume, float pitch) override {
+    void cross_fade(VoiceId voice, const AudioClip& clip, bool loop, float volume, float pitch,
+                    float seconds) override {
         if (const Pair* p = find(voice)) {
-            device_->play_one_shot(p->device, clip, volume, pitch);
-            timing_->play_one_shot(p->timing, clip, volume, pitch);
+            device_->cross_fade(p->device, clip, loop, volume, pitch, seconds);
+            timing_->play(p->timing, clip, loop, volume, pitch);
+        }
+    }
+    void play_one_shot(VoiceId voice, const AudioClip& clip, float volume, float pitch, float pan) override {
+        if (const Pair* p = find(voice)) {
+            device_->play_one_shot(p->device, clip, volume, pitch, pan);
+            timing_->play_one_shot(p->timing, clip, volume, pitch, pan);
         }
     }
     void stop(VoiceId voice) override {
@@ -54,6 +62,9 @@ public:
             device_->set_pitch(p->device, pitch);
             timing_->set_pitch(p->timing, pitch);
         }
+    }
+    void set_pan(VoiceId voice, float pan) override {
+        if (const Pair* p = find(voice)) device_->set_pan(p->device, pan);
     }
     void update(double real_time) override {
         device_->update(real_time);

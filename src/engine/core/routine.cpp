@@ -76,6 +76,7 @@ void RoutineScheduler::stop_slot(uint32_t index) {
 void RoutineScheduler::wait_time(uint32_t index, float seconds) {
     Slot& slot = slots_[index];
     slot.wait = Wait::time;
+    slot.start = clock_.time;
     slot.until = clock_.time + seconds;
     slot.wait_frame = clock_.frame;
 }
@@ -97,7 +98,8 @@ bool RoutineScheduler::is_ready(const Slot& slot) const {
     if (!slot.handle || slot.running || clock_.frame <= slot.wait_frame) return false;
     switch (slot.wait) {
         case Wait::none: return false;
-        case Wait::time: return clock_.time + kTolerance >= slot.until;
+        // Game time must have moved on, so that even a wait of 0 or less stalls while it stands still.
+        case Wait::time: return clock_.time > slot.start && clock_.time + kTolerance >= slot.until;
         case Wait::frame: return true;
         case Wait::pending: return slot.pending && slot.pending->ready();
     }

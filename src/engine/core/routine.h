@@ -153,6 +153,7 @@ private:
         uint32_t generation = 1;
         uint64_t serial = 0;
         Wait wait = Wait::none;
+        double start = 0;  ///< game time at which a time wait began
         double until = 0;
         uint64_t wait_frame = 0;
         std::shared_ptr<PendingStateBase> pending;

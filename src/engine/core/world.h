@@ -11,6 +11,9 @@
 //   5. late_update();
 //   6. objects destroyed during the frame are removed (on_destroy runs, routines end, references read empty);
 //   7. the front end draws (outside the world).
+//
+// The systems above the core (input, physics, audio, rendering, UI, HTTP, ads) are only declared here; they
+// are created and driven by engine/world_frame.cpp, so that the core includes none of them.
 
 #include <cstdint>
 #include <functional>

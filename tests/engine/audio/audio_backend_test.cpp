@@ -146,6 +146,22 @@ TEST_P(AudioBackendTest, AOneShotPastTheVoicesLimitCutsTheEarliestStarted) {
     EXPECT_EQ(busy_frames(kStep), 5) << "the long one-shot was cut";
 }
 
+TEST_P(AudioBackendTest, ACrossFadeIsTimedByTheNewClipAndAPanChangesNoTiming) {
+    const AudioClip old_clip = tone_clip(0.1f, "old");
+    const AudioClip new_clip = tone_clip(0.3f, "new");
+    source->clip = &old_clip;
+    source->loop = true;
+    source->set_pan(-0.5f);
+    source->play();
+    step(3);
+    source->clip = &new_clip;
+    source->loop = false;
+    source->cross_fade(0.1f);
+    source->set_pan(0.5f);
+    source->play_one_shot(old_clip, 1, 1);
+    EXPECT_EQ(busy_frames(kStep), 15) << "0.3 s of the new clip, the old one's loop gone";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AudioBackendTest, ::testing::ValuesIn(kBackends),
                          [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
 

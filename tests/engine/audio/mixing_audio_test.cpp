@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -63,10 +65,62 @@ TEST(MixingAudioTest, AOneShotKeepsItsVolumeWhenTheVoiceChangesItsOwn) {
     const AudioClip one = clip_of(std::vector<float>(4410, 1.0f));
     const VoiceId voice = mixer.create_voice();
     mixer.play(voice, one, true, 0.2f, 1);
-    mixer.play_one_shot(voice, one, 0.4f, 1);
+    mixer.play_one_shot(voice, one, 0.4f, 1, 0);
     mixer.set_volume(voice, 0.1f);
     mixer.update(0.01);
     EXPECT_NEAR(level(mixer, 100), 0.5f, 1e-4);
+}
+
+/// Left and right levels of stereo frame `frame`.
+std::pair<float, float> stereo_level(const MixingAudio& mixer, size_t frame) {
+    return {level(mixer, 2 * frame), level(mixer, 2 * frame + 1)};
+}
+
+TEST(MixingAudioTest, InStereoAVoiceAndEachOneShotSoundAtTheirOwnPlace) {
+    MixingAudio mixer(MixSettings{.channels = 2, .limiter = {}});
+    const AudioClip half = clip_of(std::vector<float>(441, 0.5f));
+    const VoiceId voice = mixer.create_voice();
+    mixer.play(voice, half, false, 1, 1);
+    mixer.update(0.005);
+    EXPECT_NEAR(stereo_level(mixer, 10).first, 0.5f, 1e-3f) << "centred: the mono level in both speakers";
+    EXPECT_NEAR(stereo_level(mixer, 10).second, 0.5f, 1e-3f);
+
+    mixer.set_pan(voice, -1);
+    mixer.play_one_shot(voice, half, 0.25f, 1, 1);
+    mixer.update(0.008);
+    const auto [left, right] = stereo_level(mixer, 300);
+    EXPECT_NEAR(left, 0.5f * std::sqrt(2.0f), 1e-3f) << "the clip moved fully left";
+    EXPECT_NEAR(right, 0.125f * std::sqrt(2.0f), 1e-3f) << "the one-shot, fully right";
+}
+
+TEST(MixingAudioTest, ACrossFadeHandsOverFromTheOldClipToTheNewInEqualPower) {
+    MixingAudio mixer;
+    const AudioClip old_track = clip_of(std::vector<float>(4410, 0.4f));
+    const AudioClip new_track = clip_of(std::vector<float>(4410, 0.2f));
+    const VoiceId voice = mixer.create_voice();
+    mixer.play(voice, old_track, true, 1, 1);
+    mixer.update(0.1);
+    mixer.cross_fade(voice, new_track, true, 1, 1, 0.2f);
+    for (int frame = 0; frame < 30; ++frame) mixer.update(0.1 + (frame + 1) / 60.0);
+    const size_t start = 4410;
+    const float half_way = std::sqrt(0.5f);
+    EXPECT_NEAR(level(mixer, start), 0.4f, 1e-3f);
+    EXPECT_NEAR(level(mixer, start + 4410), (0.4f + 0.2f) * half_way, 1e-2f);
+    EXPECT_NEAR(level(mixer, start + 8820 + 10), 0.2f, 1e-3f) << "only the new clip after the fade";
+    EXPECT_TRUE(mixer.is_playing(voice));
+}
+
+TEST(MixingAudioTest, TheLimiterKeepsALoudSumUnderFullScale) {
+    MixingAudio mixer(MixSettings{.limiter = LimiterSettings{}});
+    const AudioClip loud = clip_of(std::vector<float>(44100, 0.9f));
+    const VoiceId a = mixer.create_voice();
+    const VoiceId b = mixer.create_voice();
+    mixer.play(a, loud, false, 4, 1);
+    mixer.play(b, loud, false, 4, 1);
+    mixer.update(1.0);
+    const float peak = peak_level(mixer.samples());
+    EXPECT_LT(peak, 0.9f);
+    EXPECT_GT(level(mixer, 22050), 0.88f) << "as loud as the ceiling allows";
 }
 
 using MixingRunTest = testing::WorldTest;

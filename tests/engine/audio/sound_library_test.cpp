@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/synth.h"
@@ -63,6 +64,92 @@ TEST_F(SoundLibraryTest, TheGamesContentRendersEveryClipTheGameUses) {
     EXPECT_GE(assets.find<AudioClip>("music")->length(), 60.0f);
 }
 
+// A run that plays no sound keeps only the clips' timing; which effect sources are busy, and so the game
+// itself, must not depend on it.
+TEST_F(SoundLibraryTest, ClipsMadeForTimingOnlyAreExactlyAsLongAsRenderedOnes) {
+    const std::filesystem::path content = std::filesystem::path(ASTRAL_SOURCE_DIR) / "content";
+    AssetStore timing;
+    ASSERT_TRUE(load_sounds(timing, content, log, SoundLoading{.render = false, .cache_dir = {}}))
+        << errors();
+    ASSERT_TRUE(load_sounds(assets, content, log)) << errors();
+    size_t clips = 0;
+    assets.for_each(AssetKind::clip, [&](const Asset& asset) {
+        const auto& rendered = static_cast<const AudioClip&>(asset);
+        const AudioClip* kept = timing.find<AudioClip>(rendered.name);
+        ASSERT_NE(kept, nullptr) << rendered.name;
+        EXPECT_TRUE(kept->samples.empty()) << rendered.name;
+        EXPECT_EQ(kept->frames(), rendered.samples.size()) << rendered.name;
+        ASSERT_EQ(kept->takes.size(), rendered.takes.size()) << rendered.name;
+        for (const auto& take : rendered.takes) EXPECT_EQ(take->samples.size(), rendered.samples.size());
+        ++clips;
+    });
+    EXPECT_GE(clips, 26u);
+    for (const char* track : {"music_menu", "music_boss"}) EXPECT_NE(assets.find<AudioClip>(track), nullptr);
+    EXPECT_GE(assets.find<AudioClip>("bolt_fire")->takes.size(), 2u) << "the shot varies";
+}
+
+TEST_F(SoundLibraryTest, TakesDifferButLastAlike) {
+    const std::filesystem::path file =
+        write("sounds.yaml", "shot: {wave: square, freq: 880, decay: 0.1, takes: {count: 3, pitch: 100}}\n");
+    ASSERT_TRUE(load_sound_effects(assets, file, log)) << errors();
+    const AudioClip& shot = *assets.find<AudioClip>("shot");
+    ASSERT_EQ(shot.takes.size(), 2u);
+    for (const auto& take : shot.takes) {
+        EXPECT_EQ(take->samples.size(), shot.samples.size());
+        EXPECT_NE(take->samples, shot.samples);
+    }
+}
+
+TEST_F(SoundLibraryTest, TheCacheGivesBackWhatWasRenderedAndRendersAgainWhatChangedOrIsDamaged) {
+    const std::filesystem::path cache = write("unused", "").parent_path() / "cache";
+    std::filesystem::remove_all(cache);
+    const SoundLoading cached{.render = true, .cache_dir = cache};
+    auto entries = [&] {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(cache)) files.push_back(entry.path());
+        return files;
+    };
+    auto samples_of = [&](const std::filesystem::path& file, const SoundLoading& how) {
+        AssetStore store;
+        EXPECT_TRUE(load_sound_effects(store, file, log, how)) << errors();
+        return store.find<AudioClip>("tone")->samples;
+    };
+    const std::filesystem::path first = write("sounds.yaml", "tone: {wave: saw, freq: 440, decay: 0.2}\n");
+    const std::vector<float> fresh = samples_of(first, {});
+    EXPECT_EQ(samples_of(first, cached), fresh);
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(samples_of(first, cached), fresh) << "read back";
+
+    {  // a damaged entry (one sample changed) is not believed
+        std::fstream damaged(entries()[0], std::ios::in | std::ios::out | std::ios::binary);
+        damaged.seekp(-4, std::ios::end);
+        const float wrong = 0.5f;
+        damaged.write(reinterpret_cast<const char*>(&wrong), sizeof wrong);
+    }
+    EXPECT_EQ(samples_of(first, cached), fresh);
+    std::filesystem::resize_file(entries()[0], 100);
+    EXPECT_EQ(samples_of(first, cached), fresh) << "nor is a cut one";
+
+    const std::filesystem::path old_entry = entries()[0];
+    const std::filesystem::path changed = write("sounds.yaml", "tone: {wave: saw, freq: 220, decay: 0.2}\n");
+    const std::vector<float> lower = samples_of(changed, cached);
+    EXPECT_NE(lower, fresh);
+    ASSERT_EQ(entries().size(), 1u) << "the new entry replaces the clip's old one";
+    EXPECT_NE(entries()[0], old_entry);
+    EXPECT_EQ(samples_of(changed, cached), lower);
+
+    // A sound's name from the content cannot lead the cache's file outside its folder.
+    const std::filesystem::path escape = write("sounds.yaml", "../../escape: {wave: sine, freq: 440}\n");
+    AssetStore store;
+    ASSERT_TRUE(load_sound_effects(store, escape, log, cached)) << errors();
+    EXPECT_EQ(entries().size(), 2u);
+    for (const std::filesystem::path& outside : {cache.parent_path(), cache.parent_path().parent_path()}) {
+        for (const auto& entry : std::filesystem::directory_iterator(outside)) {
+            EXPECT_NE(entry.path().extension(), ".clip") << entry.path();
+        }
+    }
+}
+
 TEST_F(SoundLibraryTest, AFaultyEntryIsReportedWithFileLineAndColumnAndTheOthersStillLoad) {
     struct Case {
         const char* entry;
@@ -81,6 +168,8 @@ TEST_F(SoundLibraryTest, AFaultyEntryIsReportedWithFileLineAndColumnAndTheOthers
         {"bad: {wave: sine, freq: 440, duration: 31}", "2:40: 'duration' must be a number from 0 to 30, not '31'"},
         {"music: {wave: sine, freq: 440}",
          "2:1: the clip name 'music' belongs to the music track; rename this sound"},
+        {"music_boss: {wave: sine, freq: 440}",
+         "2:1: the clip name 'music_boss' belongs to a music track; rename this sound"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

@@ -21,7 +21,7 @@ public:
     VoiceId create_voice() override { return next_++; }
     void destroy_voice(VoiceId v) override { note("destroy", v); }
     void play(VoiceId v, const AudioClip&, bool, float, float) override { note("play", v); }
-    void play_one_shot(VoiceId v, const AudioClip&, float, float) override { note("one-shot", v); }
+    void play_one_shot(VoiceId v, const AudioClip&, float, float, float) override { note("one-shot", v); }
     void stop(VoiceId v) override { note("stop", v); }
     bool is_playing(VoiceId) const override { return true; }
     void set_volume(VoiceId v, float) override { note("volume", v); }
@@ -48,7 +48,7 @@ TEST(TimedAudioTest, AVoiceIsBusyForItsClipsLengthOfWorldTimeWhateverTheDeviceSa
     audio->update(0);
     audio->play(music, clip, true, 1, 1);
     audio->play(effect, clip, false, 1, 2);
-    audio->play_one_shot(music, clip, 1, 1);
+    audio->play_one_shot(music, clip, 1, 1, 0);
 
     audio->update(0.24);
     EXPECT_TRUE(audio->is_playing(effect)) << "0.5 s at pitch 2 lasts 0.25 s";

@@ -67,6 +67,21 @@ TEST_F(RoutineTest, SecondsStallAtTimeScaleZeroWhileFramesGoOn) {
     EXPECT_TRUE(waited);
 }
 
+TEST_F(RoutineTest, WaitOfZeroOrLessStallsWhileGameTimeStandsStill) {
+    for (float wait : {0.0f, -1.0f, 1e-7f}) {
+        Host& host = world.create_object("host").add_component<Host>();
+        std::vector<std::string> events;
+        world.set_time_scale(0);
+        host.start_routine(record_after_wait(events, wait, world));
+        step(10);
+        EXPECT_EQ(events.size(), 1u) << "wait " << wait << " resumed at time scale 0";
+        world.set_time_scale(1);
+        step();
+        ASSERT_EQ(events.size(), 2u) << "wait " << wait;
+        EXPECT_EQ(events[1], "after@" + std::to_string(world.frame_count())) << "wait " << wait;
+    }
+}
+
 TEST_F(RoutineTest, ResumesAtTheFirstFrameAtOrAfterTheWait) {
     Host& host = world.create_object("host").add_component<Host>();
     float resumed_at = -1;

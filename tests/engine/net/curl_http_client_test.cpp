@@ -111,6 +111,10 @@ TEST_F(HttpClientTest, TheReplyArrivesAtAFrameAndTheAwaitingRoutineResumesInIt) 
 }
 
 TEST_F(HttpClientTest, AnUntrustedCertificateIsRefused) {
+    // The handshake must end on the certificate, not on a time-out of a loaded machine.
+    auto patient = std::make_unique<CurlHttpClient>(HttpTimeouts{});
+    http = patient.get();
+    world.set_http(std::move(patient));
     testing::LoopbackServer server(testing::LoopbackServer::Transport::self_signed_tls);
     server.answer("/ping", "pong");
     Pending<HttpResponse> reply = http->get(server.url() + "/ping");

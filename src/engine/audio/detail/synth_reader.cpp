@@ -18,7 +18,8 @@ constexpr float kMinFrequency = 1;
 constexpr float kMaxFrequency = 44100;  ///< noise may change at every sample
 constexpr float kMaxVolume = 4;
 
-constexpr std::string_view kSoundKeys[] = {"volume", "duration", "loop"};
+constexpr std::string_view kSoundKeys[] = {"volume", "duration", "loop", "takes"};
+constexpr int kMaxTakes = 16;
 constexpr std::string_view kInstrumentKeys[] = {"volume", "echo"};
 
 bool is_one_of(std::span<const std::string_view> keys, std::string_view key) {
@@ -238,6 +239,7 @@ std::optional<SoundDef> SynthReader::read_sound(const YAML::Node& node, const st
             if (!read) error(value.Mark(), "'loop' must be true or false, not " + quoted(value));
             return std::optional<bool>(read);
         }
+        if (key == "takes") return std::optional<bool>(read_takes(value, sound.takes));
         // Written inline, the layer reads (and checks) every other key.
         if (key == "layers" || inline_layer) return std::optional<bool>(true);
         return std::optional<bool>();
@@ -261,17 +263,31 @@ std::vector<NamedSound> SynthReader::read_sounds(const YAML::Node& root) {
     std::set<std::string> seen;
     for (const auto& entry : root) {
         const std::string name = entry.first.Scalar();
-        if (name == "music") {
-            error(entry.first.Mark(), "the clip name 'music' belongs to the music track; rename this sound");
+        if (name == "music" || name.starts_with("music_")) {  // the tracks of music.yaml and music_NAME.yaml
+            error(entry.first.Mark(), "the clip name '" + name + "' belongs to " +
+                                          (name == "music" ? "the music track" : "a music track") +
+                                          "; rename this sound");
             continue;
         }
         if (!seen.insert(name).second) {
             error(entry.first.Mark(), "sound '" + name + "' is defined twice");
             continue;
         }
-        if (std::optional<SoundDef> sound = read_sound(entry.second, name)) sounds.push_back({name, *sound});
+        if (std::optional<SoundDef> sound = read_sound(entry.second, name)) {
+            sounds.push_back({name, *sound, YAML::Dump(entry.second)});
+        }
     }
     return sounds;
+}
+
+bool SynthReader::read_takes(const YAML::Node& node, Takes& out) {
+    const FloatField fields[] = {{"pitch", 0, 1200, &out.pitch}, {"volume", 0, 0.5f, &out.volume}};
+    return read_fields(node, "'takes' (count, pitch, volume)", fields,
+                       [&](const std::string& key, const YAML::Node& v) {
+                           if (key == "count")
+                               return std::optional<bool>(read_int(v, key, 1, kMaxTakes, out.count));
+                           return std::optional<bool>();
+                       });
 }
 
 // ---- music ----------------------------------------------------------------------------------------------------

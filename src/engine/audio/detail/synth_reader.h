@@ -23,6 +23,7 @@ namespace astral::synth {
 struct NamedSound {
     std::string name;
     SoundDef sound;
+    std::string source;  ///< the definition as written, in canonical form: what its rendering depends on
 };
 
 class SynthReader {
@@ -64,6 +65,7 @@ private:
 
     std::optional<Instrument> read_instrument(const YAML::Node& node, const std::string& name);
     bool read_echo(const YAML::Node& node, Echo& out);
+    bool read_takes(const YAML::Node& node, Takes& out);
     std::optional<Pattern> read_pattern(const YAML::Node& node, const std::string& name, const MusicDef& music,
                                         const std::vector<std::string>& instrument_names);
     bool read_steps(const YAML::Node& node, const std::string& name, const Instrument& instrument, float gain,

@@ -1,0 +1,81 @@
+#include "app/desktop/geometry_batch.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace astral {
+namespace {
+SDL_BlendMode sdl_blend(Blend blend) {
+    switch (blend) {
+        case Blend::opaque: return SDL_BLENDMODE_NONE;
+        case Blend::add: return SDL_BLENDMODE_ADD;
+        case Blend::alpha: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+}  // namespace
+
+SDL_Color to_sdl(Color c) {
+    auto channel = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+void GeometryBatch::use(SDL_Texture* texture, Blend blend) {
+    if (texture == texture_ && blend == blend_) return;
+    flush();
+    texture_ = texture;
+    blend_ = blend;
+}
+
+int GeometryBatch::vertex(Vec2 screen, SDL_Color color, Vec2 uv) {
+    vertices_.push_back({{screen.x + offset_.x, screen_height_ - screen.y - offset_.y}, color, {uv.x, uv.y}});
+    return static_cast<int>(vertices_.size()) - 1;
+}
+
+void GeometryBatch::triangle(int a, int b, int c) {
+    indices_.push_back(a);
+    indices_.push_back(b);
+    indices_.push_back(c);
+}
+
+void GeometryBatch::sprite(Vec2 center, float half, SDL_Color color) {
+    // A copy each: the software renderer blits a rectangle far faster than it fills two textured triangles,
+    // and the GPU renderers join a run of copies of one texture into one draw themselves.
+    copy(texture_, center.x - half, center.y - half, half * 2, half * 2, color, blend_);
+}
+
+void GeometryBatch::flush() {
+    if (!indices_.empty()) {
+        SDL_BlendMode mode = sdl_blend(blend_);
+        if (texture_) SDL_SetTextureBlendMode(texture_, mode);
+        else SDL_SetRenderDrawBlendMode(renderer_, mode);
+        SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+        triangles_drawn_ += static_cast<int>(indices_.size() / 3);
+    }
+    vertices_.clear();
+    indices_.clear();
+}
+
+void GeometryBatch::fill_rect(float x, float y, float width, float height, SDL_Color color, Blend blend) {
+    if (color.a == 0 || width <= 0 || height <= 0) return;
+    flush();
+    SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_FRect rect{x + offset_.x, screen_height_ - y - offset_.y - height, width, height};
+    SDL_RenderFillRectF(renderer_, &rect);
+}
+
+void GeometryBatch::copy(SDL_Texture* texture, float x, float y, float width, float height, SDL_Color color, Blend blend) {
+    if (!texture || color.a == 0 || width <= 0 || height <= 0) return;
+    flush();
+    SDL_SetTextureBlendMode(texture, sdl_blend(blend));
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_FRect rect{x + offset_.x, screen_height_ - y - offset_.y - height, width, height};
+    SDL_RenderCopyF(renderer_, texture, nullptr, &rect);
+}
+
+int GeometryBatch::take_triangle_count() { return std::exchange(triangles_drawn_, 0); }
+
+}  // namespace astral

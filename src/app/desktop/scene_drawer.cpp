@@ -1,0 +1,252 @@
+#include "app/desktop/scene_drawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/desktop/shapes.h"
+#include "engine/core/world.h"
+#include "engine/math/quat.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+
+namespace astral {
+namespace {
+
+constexpr float kAmbient = 0.38f;
+const Vec3 kLight = Vec3{-0.35f, 1.0f, 0.55f}.normalized();  ///< toward the light: above, a little up-screen
+/// Across a lit mesh, faces toward the light's side (up-screen, left) are brighter and faces away darker by up to
+/// this share: a flat hull seen from above still shows its form.
+constexpr float kSideShading = 0.22f;
+const Vec3 kLightSide = Vec3{kLight.x, 0, kLight.z}.normalized();
+
+Blend blend_of(const Material& material) {
+    return material.shader && material.shader->additive ? Blend::add : Blend::alpha;
+}
+
+float brightness_of(const Material& material) { return material.shader ? material.shader->brightness : 1.0f; }
+
+Color lerp(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Color brighten(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+bool visible_depth(const Camera& camera, float depth) { return depth >= camera.near_clip && depth <= camera.far_clip; }
+
+constexpr float kImpactSeconds = 0.45f;  ///< an explosion's flash fades and its shockwave spreads over this time
+constexpr float kHaloStrength = 0.55f;   ///< a halo's brightness at its centre, of its renderer's colour
+
+/// The mean colour of a mesh's faces under a tint: the colour its halo takes.
+Color mean_color(const Mesh& mesh, Color tint) {
+    Color sum{0, 0, 0, 0};
+    for (const Mesh::Triangle& tri : mesh.triangles) {
+        sum = {sum.r + tri.color.r, sum.g + tri.color.g, sum.b + tri.color.b, 0};
+    }
+    float n = mesh.triangles.empty() ? 1.0f : static_cast<float>(mesh.triangles.size());
+    return {sum.r / n * tint.r, sum.g / n * tint.g, sum.b / n * tint.b, kHaloStrength * tint.a};
+}
+
+}  // namespace
+
+void SceneDrawer::draw(World& world, const Camera& camera) {
+    faces_.clear();
+    items_.clear();
+    halos_.clear();
+    shockwaves_.clear();
+    // One walk of the scene; meshes, then lines, then particles, each in scene order, so that equal depths keep
+    // that order through the stable sort.
+    lines_.clear();
+    particle_systems_.clear();
+    static const TypeInfo& mesh = MeshRenderer::static_type();
+    static const TypeInfo& line = LineRenderer::static_type();
+    static const TypeInfo& particles = ParticleSystem::static_type();
+    for (Renderer* r : world.find_components<Renderer>()) {
+        if (!r->enabled()) continue;
+        const TypeInfo& type = r->type();
+        if (type.is_a(mesh)) {
+            if (auto* m = static_cast<MeshRenderer*>(r); m->mesh) collect_mesh(*m, camera);
+        } else if (type.is_a(line)) {
+            lines_.push_back(static_cast<LineRenderer*>(r));
+        } else if (type.is_a(particles)) {
+            auto* p = static_cast<ParticleSystem*>(r);
+            if (!p->particles().empty()) particle_systems_.push_back(p);
+            if (p->flash > 0 && p->age() < kImpactSeconds) collect_impact(*p, camera);
+        }
+    }
+    for (const LineRenderer* r : lines_) collect_line(*r, camera);
+    for (const ParticleSystem* r : particle_systems_) collect_particles(*r, camera);
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.sorting_order < b.sorting_order;
+    });
+    for (const Item& item : items_) {
+        switch (item.kind) {
+            case Item::Kind::face: {
+                const Face& f = faces_[item.face];
+                batch_.use(nullptr, f.blend);
+                int a = batch_.vertex(f.points[0], f.color), b = batch_.vertex(f.points[1], f.color);
+                batch_.triangle(a, b, batch_.vertex(f.points[2], f.color));
+                break;
+            }
+            case Item::Kind::line:
+                draw_line(*static_cast<const LineRenderer*>(item.source), camera);
+                break;
+            case Item::Kind::particles:
+                draw_particles(*static_cast<const ParticleSystem*>(item.source), camera);
+                break;
+        }
+    }
+    draw_light();
+    batch_.flush();
+}
+
+void SceneDrawer::draw_light() {
+    batch_.use(nullptr, Blend::add);
+    for (const Shockwave& w : shockwaves_) fill_soft_ring(batch_, w.center, w.radius, w.thickness, w.color);
+    batch_.use(glow_, Blend::add);
+    halo_cells_.clear();
+    for (const Halo& h : halos_) {
+        int diameter = static_cast<int>(std::lround(h.radius * 2));
+        if (piled_up(h, diameter)) continue;
+        SDL_Texture* ready = diameter <= HaloSprites::kLargest ? halo_sprites_.get(diameter, h.color) : nullptr;
+        if (!ready) {
+            batch_.sprite(h.center, h.radius, h.color);
+            continue;
+        }
+        float x = std::round(h.center.x - static_cast<float>(diameter) * 0.5f), y = std::round(h.center.y - static_cast<float>(diameter) * 0.5f);
+        batch_.copy(ready, x, y, static_cast<float>(diameter), static_cast<float>(diameter), {255, 255, 255, 255}, Blend::add);
+    }
+}
+
+bool SceneDrawer::piled_up(const Halo& halo, int diameter) {
+    // Cells a quarter of the halo across: halos of one size whose centres share one have added all that shows.
+    constexpr int kHalosPerCell = 2;
+    float cell = std::max(static_cast<float>(diameter) * 0.25f, 2.0f);
+    auto cx = static_cast<uint64_t>(static_cast<uint32_t>(std::floor(halo.center.x / cell)) & 0xFFFFFu);
+    auto cy = static_cast<uint64_t>(static_cast<uint32_t>(std::floor(halo.center.y / cell)) & 0xFFFFFu);
+    uint64_t key = cx << 40 | cy << 20 | static_cast<uint64_t>(diameter & 0xFFFFF);
+    return ++halo_cells_[key] > kHalosPerCell;
+}
+
+void SceneDrawer::collect_impact(const ParticleSystem& particles, const Camera& camera) {
+    Vec3 s = camera.world_to_screen(particles.transform().position());
+    if (!visible_depth(camera, s.z)) return;
+    float t = std::clamp(particles.age() / kImpactSeconds, 0.0f, 1.0f);
+    float radius = particles.flash * particles.transform().lossy_scale().x * camera.pixels_per_unit(s.z);
+    Color color = brighten(particles.material().color, brightness_of(particles.material()));
+    // The flash is brightest at once and gone in the first third; the ring eases out to twice the radius.
+    float flash = std::max(0.0f, 1 - t * 3);
+    if (flash > 0) halos_.push_back({{s.x, s.y}, radius * (1.2f + t), to_sdl({1, 0.95f, 0.85f, 0.9f * flash})});
+    float spread = 1 - (1 - t) * (1 - t);
+    color.a = 0.6f * (1 - t);
+    shockwaves_.push_back({{s.x, s.y}, radius * (0.3f + 1.7f * spread), std::max(radius * 0.35f * (1 - t), 2.0f), to_sdl(color)});
+}
+
+void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camera) {
+    const Transform& t = renderer.transform();
+    Vec3 position = t.position(), scale = t.lossy_scale();
+    Quat rotation = t.rotation();
+    const Material& material = renderer.material();
+    Blend blend = blend_of(material);
+    bool lit = material.shader ? material.shader->lit : true;
+    Color tint = brighten(material.color, brightness_of(material));
+    Vec3 camera_position = camera.transform().position();
+    Vec3 camera_back = -camera.transform().forward();
+    const Mesh& mesh = *renderer.mesh;
+    std::vector<Vec3>& world_points = world_points_;
+    std::vector<Vec3>& screen_points = screen_points_;
+    world_points.resize(mesh.vertices.size());
+    screen_points.resize(mesh.vertices.size());
+    float reach = 0;
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        world_points[i] = position + rotation * ::astral::scale(mesh.vertices[i], scale);
+        screen_points[i] = camera.world_to_screen(world_points[i]);
+        reach = std::max(reach, (world_points[i] - position).length());
+    }
+    if (renderer.glow > 0) collect_halo(renderer, camera, tint);
+    for (const Mesh::Triangle& tri : mesh.triangles) {
+        if (tri.a >= screen_points.size() || tri.b >= screen_points.size() || tri.c >= screen_points.size()) continue;
+        const Vec3 &sa = screen_points[tri.a], &sb = screen_points[tri.b], &sc = screen_points[tri.c];
+        if (!visible_depth(camera, sa.z) || !visible_depth(camera, sb.z) || !visible_depth(camera, sc.z)) continue;
+        Color color{tri.color.r * tint.r, tri.color.g * tint.g, tri.color.b * tint.b, tri.color.a * tint.a};
+        if (lit) {
+            Vec3 wa = world_points[tri.a];
+            Vec3 normal = cross(world_points[tri.b] - wa, world_points[tri.c] - wa).normalized();
+            Vec3 toward_camera = camera.orthographic ? camera_back : (camera_position - wa).normalized();
+            if (dot(normal, toward_camera) < 0) normal = -normal;  // both sides lit alike
+            float side = reach > 0 ? dot((wa + world_points[tri.b] + world_points[tri.c]) / 3 - position, kLightSide) / reach : 0;
+            float light = kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight));
+            color = brighten(color, light * (1 + kSideShading * std::clamp(side, -1.0f, 1.0f)));
+        }
+        SDL_Color drawn = to_sdl(color);
+        // Opaque faces skip blending, which the software renderer does pixel by pixel.
+        Blend face_blend = blend == Blend::alpha && drawn.a == 255 ? Blend::opaque : blend;
+        faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, drawn, face_blend});
+        items_.push_back({(sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
+    }
+}
+
+void SceneDrawer::collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint) {
+    Vec3 c = camera.world_to_screen(renderer.transform().position());
+    if (!visible_depth(camera, c.z)) return;
+    float reach = 0;
+    for (const Vec3& p : screen_points_) reach = std::max(reach, std::hypot(p.x - c.x, p.y - c.y));
+    halos_.push_back({{c.x, c.y}, std::max(reach * renderer.glow, 3.0f), to_sdl(mean_color(*renderer.mesh, tint))});
+}
+
+void SceneDrawer::collect_line(const LineRenderer& line, const Camera& camera) {
+    if (line.points.size() < 2) return;
+    float depth = 0;
+    for (Vec3 p : line.points) depth += camera.world_to_screen(p).z;
+    depth /= static_cast<float>(line.points.size());
+    if (visible_depth(camera, depth)) items_.push_back({depth, line.sorting_order, Item::Kind::line, &line, 0});
+}
+
+void SceneDrawer::collect_particles(const ParticleSystem& particles, const Camera& camera) {
+    float depth = camera.world_to_screen(particles.transform().position()).z;
+    if (visible_depth(camera, depth)) items_.push_back({depth, particles.sorting_order, Item::Kind::particles, &particles, 0});
+}
+
+void SceneDrawer::draw_line(const LineRenderer& line, const Camera& camera) {
+    const Material& material = line.material();
+    Blend blend = blend_of(material);
+    Color color = brighten(material.color, brightness_of(material));
+    size_t segments = line.points.size() - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        float t0 = static_cast<float>(i) / static_cast<float>(segments);
+        float t1 = static_cast<float>(i + 1) / static_cast<float>(segments);
+        Vec3 a = camera.world_to_screen(line.points[i]), b = camera.world_to_screen(line.points[i + 1]);
+        if (!visible_depth(camera, a.z) || !visible_depth(camera, b.z)) continue;
+        float wa = (line.start_width + (line.end_width - line.start_width) * t0) * camera.pixels_per_unit(a.z);
+        float wb = (line.start_width + (line.end_width - line.start_width) * t1) * camera.pixels_per_unit(b.z);
+        if (blend == Blend::add) {
+            // What shines is a soft edge as wide as the line and a white-hot core a third as wide.
+            batch_.use(nullptr, Blend::add);
+            fill_soft_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 1.2f, wb * 1.2f, to_sdl(color));
+            fill_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 0.3f, wb * 0.3f, to_sdl(lerp(color, Color::white(), 0.7f)));
+            continue;
+        }
+        batch_.use(nullptr, blend);
+        fill_band(batch_, {a.x, a.y}, {b.x, b.y}, wa, wb, to_sdl(color));
+    }
+}
+
+void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& camera) {
+    const Material& material = particles.material();
+    Color start = brighten(material.color, brightness_of(material));
+    Blend blend = blend_of(material);
+    batch_.use(glow_, blend);
+    for (const ParticleSystem::Particle& p : particles.particles()) {
+        Vec3 s = camera.world_to_screen(p.position);
+        if (!visible_depth(camera, s.z)) continue;
+        float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+        float size = (particles.start_size + (particles.end_size - particles.start_size) * t) * camera.pixels_per_unit(s.z);
+        // The sprite fades to its rim, so it is drawn larger than the particle's nominal size.
+        float drawn = std::max(size * 1.6f, 2.0f);
+        batch_.sprite({s.x, s.y}, drawn * 0.5f, to_sdl(lerp(start, particles.end_color, t)));
+    }
+}
+
+}  // namespace astral
