@@ -141,11 +141,18 @@ void UiDrawer::draw_text(const Text& text, float alpha_scale) {
     }
     float left = draw_string(text.text, rect, px, text.bold, static_cast<int>(text.alignment), color);
     if (text.caption.empty() || text.text.empty()) return;
-    // The caption ends a space before the text, in a smaller, quieter type, centred on the same line.
+    // Smaller and quieter than the text: a space before it on its line, or where the offset puts it.
     int caption_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) * kCaptionScale)));
     float width = static_cast<float>(text_.measure(text.caption, caption_px, true));
-    float gap = static_cast<float>(px) * 0.3f;
-    draw_string(text.caption, {left - gap - width, rect.y, width, rect.height}, caption_px, true, 2, with_alpha(color, 0.8f));
+    Color caption_color = text.caption_color.a > 0 ? with_alpha(text.caption_color, alpha_scale) : with_alpha(color, 0.8f);
+    if (text.caption_offset == Vec2{}) {
+        float gap = static_cast<float>(px) * 0.3f;
+        draw_string(text.caption, {left - gap - width, rect.y, width, rect.height}, caption_px, true, 2, caption_color);
+        return;
+    }
+    Vec2 at = center_of(rect) + text.caption_offset * scale_of(text);
+    float height = static_cast<float>(caption_px) * 1.4f;
+    draw_string(text.caption, {at.x - width * 0.5f, at.y - height * 0.5f, width, height}, caption_px, true, 1, caption_color);
 }
 
 float UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, bool bold, int align, Color color) {

@@ -233,22 +233,29 @@ TEST_F(FrameDrawerTest, TheBackdropFillsTheLetterboxBarsAndScrollsWithTheBackgro
     EXPECT_NE(column(270), play) << "the layers move with the background";
 }
 
-TEST_F(FrameDrawerTest, ACaptionIsDrawnLeftOfItsText) {
+TEST_F(FrameDrawerTest, ACaptionIsDrawnLeftOfItsTextOrWhereItsOffsetSays) {
     if (!drawer->has_font()) GTEST_SKIP() << "no DejaVu font installed (fonts-dejavu-core)";
     Text& text = add_label("Lives", "2", 40, {60, 50});
-    auto drawn_left_of_the_text = [this] {
+    auto drawn_in = [this](int x0, int y0, int x1, int y1) {
         int count = 0;
-        for (int y = 460; y < 500; ++y) {
-            for (int x = 100; x < 250; ++x) count += pixel(x, y) != 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) count += pixel(x, y) != 0;
         }
         return count;
     };
-    step();
-    draw();
-    EXPECT_EQ(drawn_left_of_the_text(), 0);
-    text.caption = "LIVES";
-    draw();
-    EXPECT_GT(drawn_left_of_the_text(), 40);
+    struct Case {
+        std::string caption;
+        Vec2 offset;
+        bool left, above;
+    };
+    for (const Case& c : {Case{"", {}, false, false}, Case{"LIVES", {}, true, false}, Case{"LIVES", {0, 60}, false, true}}) {
+        text.caption = c.caption;
+        text.caption_offset = c.offset;
+        step();
+        draw();
+        EXPECT_EQ(drawn_in(100, 460, 250, 500) > 40, c.left) << "left of the text, caption '" << c.caption << "'";
+        EXPECT_EQ(drawn_in(200, 525, 340, 560) > 40, c.above) << "above it, offset " << c.offset.y;
+    }
 }
 
 }  // namespace
