@@ -110,7 +110,8 @@ void SceneDrawer::draw_light() {
     for (const Halo& h : halos_) {
         int diameter = static_cast<int>(std::lround(h.radius * 2));
         if (piled_up(h, diameter)) continue;
-        SDL_Texture* ready = diameter <= HaloSprites::kLargest ? halo_sprites_.get(diameter, h.color) : nullptr;
+        // Only steady halos get a texture of their own: a fading flash would make a new one at every frame.
+        SDL_Texture* ready = h.steady && diameter <= HaloSprites::kLargest ? halo_sprites_.get(diameter, h.color) : nullptr;
         if (!ready) {
             batch_.sprite(h.center, h.radius, h.color);
             continue;
@@ -138,7 +139,7 @@ void SceneDrawer::collect_impact(const ParticleSystem& particles, const Camera& 
     Color color = brighten(particles.material().color, brightness_of(particles.material()));
     // The flash is brightest at once and gone in the first third; the ring eases out to twice the radius.
     float flash = std::max(0.0f, 1 - t * 3);
-    if (flash > 0) halos_.push_back({{s.x, s.y}, radius * (1.2f + t), to_sdl({1, 0.95f, 0.85f, 0.9f * flash})});
+    if (flash > 0) halos_.push_back({{s.x, s.y}, radius * (1.2f + t), to_sdl({1, 0.95f, 0.85f, 0.9f * flash}), false});
     float spread = 1 - (1 - t) * (1 - t);
     color.a = 0.6f * (1 - t);
     shockwaves_.push_back({{s.x, s.y}, radius * (0.3f + 1.7f * spread), std::max(radius * 0.35f * (1 - t), 2.0f), to_sdl(color)});
@@ -193,7 +194,7 @@ void SceneDrawer::collect_halo(const MeshRenderer& renderer, const Camera& camer
     if (!visible_depth(camera, c.z)) return;
     float reach = 0;
     for (const Vec3& p : screen_points_) reach = std::max(reach, std::hypot(p.x - c.x, p.y - c.y));
-    halos_.push_back({{c.x, c.y}, std::max(reach * renderer.glow, 3.0f), to_sdl(mean_color(*renderer.mesh, tint))});
+    halos_.push_back({{c.x, c.y}, std::max(reach * renderer.glow, 3.0f), to_sdl(mean_color(*renderer.mesh, tint)), true});
 }
 
 void SceneDrawer::collect_line(const LineRenderer& line, const Camera& camera) {

@@ -40,6 +40,7 @@ private:
         Vec2 center;
         float radius;
         SDL_Color color;
+        bool steady;  ///< keeps its size and colour from frame to frame (a bullet's, not a fading flash's)
     };
     struct Shockwave {
         Vec2 center;
