@@ -1,5 +1,5 @@
 // The real game, loaded from content/ as `astral --headless` loads it: a frame of typical play with the
-// autopilot at the controls, a heavy frame (2,000 live bullets, 100 enemies and a boss), the headless
+// autopilot at the controls, a heavy frame (500 to 10,000 live bullets, 100 enemies and a boss), the headless
 // simulation speed, and the bare engine loop that the others are compared with. docs/performance.md explains
 // the figures.
 
@@ -36,7 +36,7 @@ void start_game(HeadlessGame& game) {
 }
 
 constexpr float kFrame = 1 / 60.0f;
-constexpr int kHeavyBullets = 2000, kHeavyEnemies = 100;
+constexpr int kHeavyEnemies = 100;
 
 /// Stands in for an enemy ship or a boss: takes damage like one, does nothing else.
 class BenchTarget : public Damageable {
@@ -58,15 +58,15 @@ GameObject& enemy_like(World& world, const char* name, Vec3 size, float scale) {
     return enemy;
 }
 
-/// The heavy moment: enemy bullets drifting slowly over the upper field, enemies and a boss that the ship's
-/// bolts keep hitting. Bullets are slow enough to stay on screen for the whole measurement.
-void fill_heavy_scene(World& world) {
+/// The heavy moment: `bullets` enemy bullets drifting slowly over the upper field, enemies and a boss that
+/// the ship's bolts keep hitting. Bullets are slow enough to stay on screen for the whole measurement.
+void fill_heavy_scene(World& world, int bullets) {
     // Mostly small ones, as the enemies fire them, spread over the screen above the ship.
-    const char* bullets[] = {"EnemyBulletSmall", "EnemyBulletSmall", "EnemyBulletSmall", "EnemyBulletLarge",
-                             "EnemyBulletAccel"};
+    const char* kinds[] = {"EnemyBulletSmall", "EnemyBulletSmall", "EnemyBulletSmall", "EnemyBulletLarge",
+                           "EnemyBulletAccel"};
     Random& random = world.random();
-    for (int i = 0; i < kHeavyBullets; ++i) {
-        const GameObject* t = world.find_template(bullets[i % 5]);
+    for (int i = 0; i < bullets; ++i) {
+        const GameObject* t = world.find_template(kinds[i % 5]);
         Vec3 at{random.range(-9.0f, 9.0f), 0, random.range(-7.0f, 16.0f)};
         GameObject& copy = world.instantiate(*t, at, Quat::euler(0, random.range(0.0f, 360.0f), 0));
         Bullet* bullet = copy.get_component<Bullet>();
@@ -96,15 +96,25 @@ void BM_HeavyFrame(benchmark::State& state) {
     HeadlessGame game(setup(1, false));
     if (!game.loaded()) return state.SkipWithError("the game did not load");
     start_game(game);
-    fill_heavy_scene(game.world());
+    fill_heavy_scene(game.world(), static_cast<int>(state.range(0)));
     game.run_frames(1);
     for (auto _ : state) game.run_frames(1);
+    state.counters["us_per_bullet"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 1e-6 * static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bullets"] = game.count("Bullet");
     state.counters["enemies"] = game.count("Enemy");
     state.counters["objects"] = game.count();
     state.counters["trigger_pairs"] = static_cast<double>(game.world().physics().trigger_pair_count());
 }
-BENCHMARK(BM_HeavyFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_HeavyFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000);
 
 /// Game seconds per wall second of the whole game headless, autopilot included; one iteration is one second.
 void BM_HeadlessSimulationSpeed(benchmark::State& state) {

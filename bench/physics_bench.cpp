@@ -1,5 +1,6 @@
-// Physics in a busy moment of play: 2,000 bullets (moving trigger spheres with bodies) and 100 enemies (boxes with
-// bodies) spread over a 20 x 40 field.
+// Physics in a busy moment of play: bullets (moving trigger spheres with bodies, 2,000 for the queries, 500
+// to 10,000 for the fixed step), 100 enemies (boxes with bodies) and a boss-sized box spread over a 20 x 40
+// field. Every layer pairs here: the step measures the pair search itself.
 
 #include <benchmark/benchmark.h>
 
@@ -14,16 +15,17 @@ namespace astral {
 namespace {
 
 constexpr float kHalfWidth = 10, kHalfLength = 20;
-constexpr int kBullets = 2000, kEnemies = 100;
+constexpr int kQueryBullets = 2000, kEnemies = 100;
 constexpr float kBulletSpeed = 8;
 constexpr int kStepsPerLeg = 25;  // bullets turn back after this many steps, so that they stay in the field
 
 class Field {
 public:
-    Field() : world(WorldSettings{7, 0.02f}) {
+    explicit Field(int bullets) : world(WorldSettings{7, 0.02f}) {
         world.log().set_stream(nullptr);
-        for (int i = 0; i < kEnemies; ++i) add_enemy();
-        for (int i = 0; i < kBullets; ++i) add_bullet();
+        for (int i = 0; i < kEnemies; ++i) add_enemy({1.2f, 0.5f, 1.2f});
+        add_enemy({6.4f, 2.4f, 5.6f});
+        for (int i = 0; i < bullets; ++i) add_bullet();
         world.frame(world.fixed_delta_time());
     }
 
@@ -43,13 +45,13 @@ public:
     World world;
 
 private:
-    void add_enemy() {
+    void add_enemy(Vec3 size) {
         GameObject& enemy = world.create_object("enemy");
         enemy.set_tag("Enemy");
         enemy.transform().set_position(random_point());
         enemy.add_component<Rigidbody>().set_velocity({0, 0, -1});
         auto& hull = enemy.add_component<BoxCollider>();
-        hull.size = {1.2f, 0.5f, 1.2f};
+        hull.size = size;
         hull.is_trigger = true;
     }
     void add_bullet() {
@@ -68,15 +70,25 @@ private:
     int steps_ = 0;
 };
 
-void BM_FixedStep2000Bullets100Enemies(benchmark::State& state) {
-    Field field;
+/// One fixed step of N bullets, the 100 enemies and the boss-sized box.
+void BM_PhysicsStep(benchmark::State& state) {
+    Field field(static_cast<int>(state.range(0)));
     for (auto _ : state) field.step();
     state.counters["trigger_pairs"] = static_cast<double>(field.world.physics().trigger_pair_count());
+    state.counters["us_per_bullet"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 1e-6 * static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FixedStep2000Bullets100Enemies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000);
 
 void BM_10000Raycasts(benchmark::State& state) {
-    Field field;
+    Field field(kQueryBullets);
     std::vector<std::pair<Vec3, Vec3>> rays;
     for (int i = 0; i < 10000; ++i) rays.emplace_back(field.random_point(), field.random_direction());
     PhysicsWorld& physics = field.world.physics();
@@ -91,7 +103,7 @@ void BM_10000Raycasts(benchmark::State& state) {
 BENCHMARK(BM_10000Raycasts)->Unit(benchmark::kMillisecond);
 
 void BM_1000OverlapSpheres(benchmark::State& state) {
-    Field field;
+    Field field(kQueryBullets);
     std::vector<Vec3> centres;
     for (int i = 0; i < 1000; ++i) centres.push_back(field.random_point());
     PhysicsWorld& physics = field.world.physics();

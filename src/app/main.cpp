@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cli/command_line.h"
+#include "app/cli/content_location.h"
 #include "app/desktop/desktop_app.h"
 #include "app/headless/headless_runner.h"
 #include "app/headless/summary.h"
@@ -24,6 +25,13 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    const bool checks_given_folder = options.check_content && !options.check_content->empty();
+    if (!options.bench_draw && !checks_given_folder) {
+        if (std::optional<std::string> missing = locate_content(options, content_candidates(executable_path(argv[0])))) {
+            std::fprintf(stderr, "astral: %s\n", missing->c_str());
+            return 2;
+        }
+    }
     if (options.check_content || !options.dump_template.empty()) return run_content_command(options);
     std::string error;
     std::unique_ptr<World> world = create_world(options, error);
@@ -38,6 +46,7 @@ int main(int argc, char** argv) {
     int status =
         runs_headless(options) ? run_headless(*world, *session) : run_desktop(*world, *session, options);
     session->close();
+    world->stored_settings().save_if_changed(world->log());
     if (status == 0) status = finish_game(*world, options);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (options.summary) std::fputs(format_summary(make_summary(*world, wall)).c_str(), stdout);

@@ -21,6 +21,9 @@ void Boss::start() {
     Enemy::start();
     InitializeFSM();
     Player = world().find_with_tag("Player");
+    // After game over the waves go on behind the end screens: a boss there has no ship to fight and no panel.
+    const GameServices* game = find_game_services(world());
+    if (game && game->isGameover()) return;
     if (!Player) world().log().error("Can't find the game object of player.");
     InitializeUI();
 }

@@ -29,11 +29,13 @@ ASTRAL_DEFINE_COMPONENT(GameManager, ASTRAL_FIELD(player), ASTRAL_FIELD(stageInt
                         ASTRAL_FIELD(UiPause), ASTRAL_FIELD(UiTutorialButton), ASTRAL_FIELD(UiVirtualController),
                         ASTRAL_FIELD(UiMenuQuitButton), ASTRAL_FIELD(UiPauseResumeButton),
                         ASTRAL_FIELD(UiPauseQuitButton), ASTRAL_FIELD(UiGameoverQuitButton),
-                        ASTRAL_FIELD(UiExtraLife), ASTRAL_FIELD(UiScoreResizer), ASTRAL_FIELD(Camera),
+                        ASTRAL_FIELD(UiExtraLife), ASTRAL_FIELD(UiQuitConfirm), ASTRAL_FIELD(UiSendingNotice),
+                        ASTRAL_FIELD(UiScoreResizer), ASTRAL_FIELD(Camera),
                         ASTRAL_FIELD(Database), ASTRAL_FIELD(AudioManager), ASTRAL_FIELD(AdDisplayer),
                         ASTRAL_METHOD(restart), ASTRAL_METHOD(showMainMenu), ASTRAL_METHOD(showHowToPlay),
                         ASTRAL_METHOD(showOptions), ASTRAL_METHOD(TogglePause), ASTRAL_METHOD(PlaySfxButtonClick),
-                        ASTRAL_METHOD(QuitGame), ASTRAL_METHOD(showHighscoreFromMainmenu),
+                        ASTRAL_METHOD(QuitGame), ASTRAL_METHOD(AskQuitGame), ASTRAL_METHOD(CancelQuitGame),
+                        ASTRAL_METHOD(showHighscoreFromMainmenu),
                         ASTRAL_METHOD(showHighscoreFromGameover), ASTRAL_METHOD(showSubmitHighscore),
                         ASTRAL_METHOD(showGameover), ASTRAL_METHOD(SubmitHighscore),
                         ASTRAL_METHOD(PromptForExtraLife), ASTRAL_METHOD(ShowAds));
@@ -44,6 +46,11 @@ GameManager::~GameManager() {
 
 void set_shown(const Ref<GameObject>& panel, bool shown) {
     if (GameObject* object = panel.get()) object->set_active(shown);
+}
+
+bool isShown(const Ref<GameObject>& panel) {
+    const GameObject* object = panel.get();
+    return object && object->active_in_hierarchy();
 }
 
 GameManager* find_game_manager(World& world) { return dynamic_cast<GameManager*>(find_game_services(world)); }
@@ -73,11 +80,20 @@ void GameManager::start() {
 
 void GameManager::update() {
     const Input& input = world().input();
+    if (input.focus_lost()) pauseWhenAway();
     if (_enabledEnterRestart && input.button_down("Submit")) {
         PlaySfxButtonClick();
         restart();
     }
-    if (EnabledPause && (input.button_down("Pause") || input.button_down("Cancel"))) TogglePause();
+    const bool cancel = input.button_down("Cancel");
+    if (cancel && goBack()) {
+        PlaySfxButtonClick();
+    } else if (EnabledPause && (input.button_down("Pause") || cancel)) {
+        if (isShown(UiQuitConfirm))
+            CancelQuitGame();
+        else
+            TogglePause();
+    }
     const InputField* name = UiInputName.get();
     if (name && name->is_active_and_enabled() && !name->text.empty() && input.button_down("Submit")) {
         SubmitHighscore();
@@ -99,7 +115,12 @@ void GameManager::restart() {
     EnabledPause = true;
     _enabledEnterRestart = false;
     clearLeftovers();
+    // Every menu screen goes, not only the menu itself: a game started from the options (Enter) must not run
+    // behind them, where their Back would bring the menu over the game.
     set_shown(UiMenu, false);
+    set_shown(UiHowToPlay, false);
+    set_shown(UiOption, false);
+    set_shown(UiHighscoreFromMenu, false);
     set_shown(UiHud, true);
     set_shown(UiGameover, false);
     set_shown(UiBossStatus, false);
@@ -148,7 +169,42 @@ void GameManager::showOptions() {
 void GameManager::TogglePause() {
     const bool pausing = world().time_scale() > 0;
     world().set_time_scale(pausing ? 0.0f : 1.0f);
+    set_shown(UiQuitConfirm, false);
+    if (pausing) bringToFront(UiPause);
     set_shown(UiPause, pausing);
+}
+
+void GameManager::bringToFront(const Ref<GameObject>& panel) {
+    if (GameObject* object = panel.get()) object->transform().set_as_last_sibling();
+}
+
+void GameManager::pauseWhenAway() {
+    if (EnabledPause && world().time_scale() > 0) TogglePause();
+}
+
+bool GameManager::goBack() {
+    if (isShown(UiHowToPlay) || isShown(UiOption) || isShown(UiHighscoreFromMenu)) {
+        showMainMenu();
+        return true;
+    }
+    if (isShown(UiHighscoreFromGameover)) {
+        showGameover();
+        return true;
+    }
+    return false;
+}
+
+void GameManager::AskQuitGame() {
+    if (!UiQuitConfirm) {
+        QuitGame();
+        return;
+    }
+    bringToFront(UiQuitConfirm);
+    set_shown(UiQuitConfirm, true);
+}
+
+void GameManager::CancelQuitGame() {
+    set_shown(UiQuitConfirm, false);
 }
 
 Routine GameManager::SlowMotion(float speed, float duration) {

@@ -31,6 +31,8 @@ class Wave;
 
 /// Shows or hides a panel that the scene may have left unset.
 void set_shown(const Ref<GameObject>& panel, bool shown);
+/// The panel is set and on screen.
+bool isShown(const Ref<GameObject>& panel);
 
 /// The GameManager on the object tagged "GameManager", or nullptr.
 GameManager* find_game_manager(World& world);
@@ -74,6 +76,8 @@ public:
     Ref<GameObject> UiPauseQuitButton;
     Ref<GameObject> UiGameoverQuitButton;
     Ref<GameObject> UiExtraLife;
+    Ref<GameObject> UiQuitConfirm;    ///< "quit this game?" over the pause panel (optional)
+    Ref<GameObject> UiSendingNotice;  ///< shown while the result or the name is on its way (optional)
     Ref<::astral::UiScoreResizer> UiScoreResizer;
     Ref<CameraShaker> Camera;
     Ref<HerokuDatabase> Database;
@@ -106,6 +110,9 @@ public:
     void TogglePause();
     void PlaySfxButtonClick();
     void QuitGame();
+    /// The pause panel's QUIT: asks first, since a game is under way.
+    void AskQuitGame();
+    void CancelQuitGame();
     void showHighscoreFromMainmenu();
     void showHighscoreFromGameover();
     void showSubmitHighscore();
@@ -118,7 +125,7 @@ public:
     int score() const { return _score; }
     float difficultyFactor() const { return _difficultyFactor; }
     int stage() const { return _stage; }
-    bool isGameover() const { return IsGameover; }
+    bool isGameover() const override { return IsGameover; }
     bool enabledPause() const { return EnabledPause; }
     bool enabledEnterRestart() const { return _enabledEnterRestart; }
     GameObject* currentPlayer() const { return _player.get(); }
@@ -131,6 +138,12 @@ protected:
 
 private:
     void updateScoreUI(int newScore);
+    /// Escape (or the pad's B) on a screen with a way back: how to play, options, the highscore screens.
+    bool goBack();
+    /// The window lost the focus or the app went to the background: a game in play pauses and stays paused.
+    void pauseWhenAway();
+    /// The pause or extra-life panel comes over everything drawn before it (score popups among them).
+    static void bringToFront(const Ref<GameObject>& panel);
     void clearLeftovers();
     Routine spawnWaves();
     /// The galaxy's introduction (jingle, number in UiTextDisplay, background boost), or its end.
@@ -143,6 +156,8 @@ private:
     void spawnShuttle();
     int getIndexOfNonUniformRandom(const std::vector<int>& weights);
     Routine gameover();
+    /// While a request sent at `sentAt` is unanswered: the sending notice shows once the answer is slow.
+    void noteSlowAnswer(double sentAt);
     Routine DoSubmitScore();
     void onRewarded();
     /// Hides `from`, shows `screen`, fetches the table and fills the screen's Highscore rows with it.

@@ -3,6 +3,7 @@
 // they outlive the panels that started them; their answers reach the waiting routines through shared cells,
 // which stay valid whichever routine ends first.
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -23,6 +24,34 @@ namespace {
 
 /// Health the rewarded video gives back; applyHealing caps it at the ship's maximum.
 constexpr int EXTRA_LIFE_HEALING = 110;
+/// A reply slower than this (game seconds) gets the sending notice; a quick one shows nothing in between.
+constexpr float SENDING_NOTICE_DELAY = 0.25f;
+/// The kept option that offers the last name entered again.
+constexpr const char* LAST_NAME_SETTING = "player.name";
+
+/// Unicode white space in UTF-8 (beyond ASCII, which the regular expressions know): next line, no-break
+/// space, ogham space mark, the spaces U+2000 to U+200A, line and paragraph separators, narrow no-break,
+/// medium mathematical and ideographic space.
+constexpr std::string_view UNICODE_BLANKS[] = {
+    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+    "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+
+/// Every Unicode blank becomes an ASCII blank, so that the cleaning treats them all as white space.
+std::string asciiBlanks(const std::string& typed) {
+    std::string out;
+    for (size_t i = 0; i < typed.size();) {
+        std::string_view rest = std::string_view(typed).substr(i);
+        auto blank = std::find_if(std::begin(UNICODE_BLANKS), std::end(UNICODE_BLANKS),
+                                  [&](std::string_view b) { return rest.substr(0, b.size()) == b; });
+        if (blank != std::end(UNICODE_BLANKS)) {
+            out += ' ';
+            i += blank->size();
+        } else {
+            out += typed[i++];
+        }
+    }
+    return out;
+}
 
 template <class W>
 int levelOf(const Ref<W>& weapon) {
@@ -41,7 +70,7 @@ std::string GameManager::cleanName(const std::string& typed) {
     static const std::regex whiteSpaceRun("\\s+");
     static const std::regex leadingWhiteSpace("^\\s+");
     static const std::regex hyphen("-");
-    std::string name = std::regex_replace(typed, whiteSpaceRun, " ");
+    std::string name = std::regex_replace(asciiBlanks(typed), whiteSpaceRun, " ");
     name = std::regex_replace(name, leadingWhiteSpace, "");
     return std::regex_replace(name, hyphen, "");
 }
@@ -56,6 +85,7 @@ Routine GameManager::gameover() {
     EnabledPause = false;
     IsGameover = true;
     set_shown(UiExtraLife, false);
+    set_shown(UiBossStatus, false);  // a boss of the waves that go on behind the end screens stays unnamed
     world().set_time_scale(1);
     if (::astral::AudioManager* audio = AudioManager.get()) {
         if (audio->Clip_Gameover) audio->PlaySfx(audio->Clip_Gameover, false);
@@ -77,7 +107,12 @@ Routine GameManager::gameover() {
         world().log().error("Can't find the HerokuDatabase.");
         *id = HerokuDatabase::ERROR_STATE;
     }
-    while (*id == HerokuDatabase::BUSY_STATE) co_await next_frame();
+    const double sentAt = world().time();
+    while (*id == HerokuDatabase::BUSY_STATE) {
+        noteSlowAnswer(sentAt);
+        co_await next_frame();
+    }
+    set_shown(UiSendingNotice, false);
 
     if (*id < 0) {
         showGameover();
@@ -94,11 +129,18 @@ void GameManager::showGameover() {
     _enabledEnterRestart = true;
 }
 
+void GameManager::noteSlowAnswer(double sentAt) {
+    if (world().time() - sentAt >= SENDING_NOTICE_DELAY) set_shown(UiSendingNotice, true);
+}
+
 // ---- name entry -------------------------------------------------------------------------------------------
 
 void GameManager::showSubmitHighscore() {
     set_shown(UiSubmitHighscore, true);
-    if (InputField* name = UiInputName.get()) name->activate();
+    if (InputField* name = UiInputName.get()) {
+        if (name->text.empty()) name->set_text(world().stored_settings().get(LAST_NAME_SETTING));
+        name->activate();
+    }
 }
 
 void GameManager::SubmitHighscore() {
@@ -109,6 +151,7 @@ void GameManager::SubmitHighscore() {
 Routine GameManager::DoSubmitScore() {
     const InputField* field = UiInputName.get();
     std::string name = cleanName(field ? field->text : std::string());
+    if (!name.empty()) world().stored_settings().set(LAST_NAME_SETTING, name);
     auto isFinished = std::make_shared<bool>(false);
     HerokuDatabase* database = Database.get();
     if (!name.empty() && database) {
@@ -117,7 +160,12 @@ Routine GameManager::DoSubmitScore() {
     } else {
         *isFinished = true;
     }
-    while (!*isFinished) co_await next_frame();
+    const double sentAt = world().time();
+    while (!*isFinished) {
+        noteSlowAnswer(sentAt);
+        co_await next_frame();
+    }
+    set_shown(UiSendingNotice, false);
     showHighscoreFromGameover();
 }
 
@@ -136,9 +184,16 @@ void GameManager::showHighscore(const Ref<GameObject>& from, const Ref<GameObjec
     set_shown(from, false);
     set_shown(screen, true);
     auto scoreData = std::make_shared<std::vector<NameScoreData>>();
-    if (HerokuDatabase* database = Database.get()) start_routine(database->GetHighscoreData(scoreData));
     const GameObject* panel = screen.get();
     Highscore* table = panel ? panel->get_component<Highscore>() : nullptr;
+    if (table) table->fetchStarted();
+    auto fetched = [scoreData, shown = Ref<Highscore>(table)](bool arrived) {
+        if (Highscore* screenTable = shown.get()) screenTable->fetchEnded(arrived, scoreData->size());
+    };
+    if (HerokuDatabase* database = Database.get())
+        start_routine(database->GetHighscoreData(scoreData, fetched));
+    else
+        fetched(false);
     if (table && table->is_active_and_enabled()) table->start_routine(table->UpdateScores(scoreData));
 }
 
@@ -146,6 +201,7 @@ void GameManager::showHighscore(const Ref<GameObject>& from, const Ref<GameObjec
 
 void GameManager::PromptForExtraLife() {
     world().set_time_scale(0);
+    bringToFront(UiExtraLife);
     set_shown(UiExtraLife, true);
 }
 

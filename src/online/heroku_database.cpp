@@ -86,7 +86,7 @@ Routine HerokuDatabase::SubmitHighscoreName(std::string name, std::function<void
     callback(true);
 }
 
-Routine HerokuDatabase::GetHighscoreData(ScoreList data) {
+Routine HerokuDatabase::GetHighscoreData(ScoreList data, std::function<void(bool arrived)> done) {
     assert(data && "GetHighscoreData needs a list to fill");
     Request request = send(GET_HIGHSCORE_PATH, nullptr);
     Log& log = world().log();
@@ -94,9 +94,11 @@ Routine HerokuDatabase::GetHighscoreData(ScoreList data) {
     if (!reply.ok()) {
         log.write(request.failure_level(LogLevel::error), reply.error);
         data->push_back({std::nullopt, 0});
+        if (done) done(false);
         co_return;
     }
     for (NameScoreData& row : ExtractNameScoreData(reply.body, log)) data->push_back(std::move(row));
+    if (done) done(true);
 }
 
 std::vector<NameScoreData> HerokuDatabase::ExtractNameScoreData(std::string_view text, Log& log) {

@@ -31,8 +31,9 @@ public:
     Routine SubmitPlayerData(PlayerData data, std::function<void(int)> callback);
     /// Calls back false at once and true when the request has ended, with or without success.
     Routine SubmitHighscoreName(std::string name, std::function<void(bool)> callback);
-    /// Appends the table's rows to `data`, or one placeholder row on failure.
-    Routine GetHighscoreData(ScoreList data);
+    /// Appends the table's rows to `data`, or one placeholder row on failure; then calls `done` (if set) with
+    /// whether the table arrived, so that a screen can say "offline" or "no scores yet".
+    Routine GetHighscoreData(ScoreList data, std::function<void(bool arrived)> done = nullptr);
 
     int currentRowId() const { return CurrentRowId; }
 

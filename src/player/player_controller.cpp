@@ -87,7 +87,7 @@ void PlayerController::update() {
 
 void PlayerController::move() {
     const Input& input = world().input();
-    Vec3 steering = isMobile() ? touchSteering() : Vec3{input.axis("Horizontal"), 0, input.axis("Vertical")};
+    Vec3 steering = isMobile() ? mobileSteering() : Vec3{input.axis("Horizontal"), 0, input.axis("Vertical")};
     if (steering.sqr_length() > 1) steering = steering.normalized();
     Rigidbody* body = get_component<Rigidbody>();
     if (!body) return;
@@ -97,6 +97,19 @@ void PlayerController::move() {
                         clamp(position.z, boundaryZ.min, boundaryZ.max)});
     // The bank follows the steered velocity, which stays unclamped at a boundary.
     body->set_rotation(Quat::euler(0, 0, -(body->velocity().x * tiltFactor)));
+}
+
+Vec3 PlayerController::mobileSteering() {
+    const Input& input = world().input();
+    const Vec3 axes{input.axis("Horizontal"), 0, input.axis("Vertical")};
+    const bool touchBegan = input.touch_count() > 0 && input.touch(0).phase == TouchPhase::began;
+    if (touchBegan)
+        _axesSteer = false;
+    else if (!(axes == _lastAxes) && axes.sqr_length() > 0)
+        _axesSteer = true;
+    _lastAxes = axes;
+    const Vec3 touch = touchSteering();  // also when the keys steer: a touch keeps the offset it began with
+    return _axesSteer || input.touch_count() == 0 ? axes : touch;
 }
 
 Vec3 PlayerController::touchSteering() {
@@ -136,7 +149,26 @@ void PlayerController::handleWeaponSelect() {
         endLaserFire();
     } else if (wentDown("Weapon3")) {
         loadWeapon(weapons.Laser.get());
+    } else if (wentDown("WeaponNext")) {
+        selectWeapon(cycledWeapon(1));
+    } else if (wentDown("WeaponPrevious")) {
+        selectWeapon(cycledWeapon(-1));
     }
+}
+
+PlayerWeapon* PlayerController::cycledWeapon(int step) const {
+    PlayerWeapon* order[] = {weapons.Bolt.get(), weapons.Sphere.get(), weapons.Laser.get()};
+    const PlayerWeapon* current = _currentWeapon.get();
+    int at = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (order[i] == current) at = i;
+    }
+    return order[(at + step + 3) % 3];
+}
+
+void PlayerController::selectWeapon(PlayerWeapon* weapon) {
+    loadWeapon(weapon);
+    if (weapon != weapons.Laser.get()) endLaserFire();
 }
 
 void PlayerController::loadWeapon(PlayerWeapon* weapon) {

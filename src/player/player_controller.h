@@ -61,7 +61,13 @@ private:
     void findBars();
     void move();
     Vec3 touchSteering();
+    /// In touch mode, keys and a game pad steer as well: whichever the player used last.
+    Vec3 mobileSteering();
     void handleWeaponSelect();
+    /// The weapon after (or before) the current one, in the order bolt, sphere, laser, round again.
+    PlayerWeapon* cycledWeapon(int step) const;
+    /// Switches to `weapon` as the weapon buttons do (a switch away from the laser ends its beam).
+    void selectWeapon(PlayerWeapon* weapon);
     void loadWeapon(PlayerWeapon* weapon);
     void endLaserFire();
     Routine respawn();
@@ -79,6 +85,8 @@ private:
     Ref<PlayerWeapon> _currentWeapon;
     Vec3 ControlOffset{};
     std::optional<int> _offsetTouchId;  ///< the touch whose start gave ControlOffset
+    Vec3 _lastAxes;                     ///< the axes' steering in the last frame
+    bool _axesSteer = false;            ///< the axes moved since the last touch began
     int _remainingLife = 0;
     bool _isImmune = false;
 };

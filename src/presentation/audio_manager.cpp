@@ -16,13 +16,26 @@ ASTRAL_DEFINE_COMPONENT(AudioManager, ASTRAL_FIELD(BgmVolume), ASTRAL_FIELD(SfxV
                         ASTRAL_FIELD(Clip_Gameover), ASTRAL_FIELD(SliderMusic), ASTRAL_FIELD(SliderSfx),
                         ASTRAL_METHOD(OnSliderValueChanged));
 
+namespace {
+
+// The volumes the player chose, kept between runs.
+constexpr const char* MUSIC_VOLUME_SETTING = "audio.music_volume";
+constexpr const char* EFFECTS_VOLUME_SETTING = "audio.effects_volume";
+
+}  // namespace
+
 void AudioManager::start() {
     // Moving a slider calls OnSliderValueChanged, which reads both sliders: keep the configured volumes aside
     // so that setting the music slider does not overwrite SfxVolume with the effects slider's old value.
-    const float configuredBgm = BgmVolume;
-    const float configuredSfx = SfxVolume;
+    const SettingsStore& kept = world().stored_settings();
+    const float configuredBgm = std::clamp(kept.number(MUSIC_VOLUME_SETTING, BgmVolume), 0.0f, 1.0f);
+    const float configuredSfx = std::clamp(kept.number(EFFECTS_VOLUME_SETTING, SfxVolume), 0.0f, 1.0f);
+    BgmVolume = configuredBgm;
+    SfxVolume = configuredSfx;
+    _starting = true;  // the sliders take the kept values; that is no choice of the player's to keep
     if (Slider* music = SliderMusic.get()) music->set_value(configuredBgm);
     if (Slider* sfx = SliderSfx.get()) sfx->set_value(configuredSfx);
+    _starting = false;
 }
 
 void AudioManager::OnSliderValueChanged() {
@@ -31,6 +44,10 @@ void AudioManager::OnSliderValueChanged() {
         if (AudioSource* bgm = BgmSource.get()) bgm->set_volume(BgmVolume);
     }
     if (Slider* sfx = SliderSfx.get()) SfxVolume = sfx->value();
+    if (_starting) return;
+    SettingsStore& kept = world().stored_settings();
+    kept.set_number(MUSIC_VOLUME_SETTING, BgmVolume);
+    kept.set_number(EFFECTS_VOLUME_SETTING, SfxVolume);
 }
 
 void AudioManager::PlayBgm(const AudioClip* clip) {

@@ -60,6 +60,7 @@ protected:
 private:
     int PlaySfxPanned(const AudioClip* clip, bool isLoop, float pan);
     int GetIdleSfxSourceIndex() const;
+    bool _starting = false;  ///< the sliders are being set from the kept volumes
     int GetOneshotSfxSourceIndex() const;
     /// Between -SfxPanSpread (the screen's left edge) and +SfxPanSpread (its right edge).
     float PanAt(Vec3 position) const;

@@ -24,6 +24,8 @@ public:
     virtual void dropExperience(Vec3 center, float radius, int exp) = 0;
     virtual void dropHealing(Vec3 center, float radius) = 0;
     virtual void dropRandomSupply(Vec3 center, float radius) = 0;
+    /// The game is over: the waves go on behind the end screens until the next game.
+    virtual bool isGameover() const = 0;
     /// Touch mode: the ship follows the finger and fires by itself.
     virtual bool IsMobile() const = 0;
     virtual Ref<CameraShaker> cameraShaker() const = 0;

@@ -87,7 +87,14 @@ TEST(GameManagerScreens, EachOperationSwitchesExactlyItsPanels) {
         {"showMainMenu", {"UiMenu"}, menuHides, true, true, 1, 1},
         {"showHowToPlay", {"UiHowToPlay"}, {"UiMenu"}, false, false, 1, 1},
         {"showOptions", {"UiOption"}, {"UiMenu"}, true, false, 1, 1},
-        {"restart", {"UiHud"}, {"UiMenu", "UiGameover", "UiBossStatus"}, false, false, 0.5f, 0.5f},
+        // Every menu screen goes, so that none is left over the game.
+        {"restart",
+         {"UiHud"},
+         {"UiMenu", "UiHowToPlay", "UiOption", "UiHighscoreFromMenu", "UiGameover", "UiBossStatus"},
+         false,
+         false,
+         0.5f,
+         0.5f},
         {"TogglePause", {"UiPause"}, {}, true, false, 0.5f, 0},
         {"TogglePause", {}, {"UiPause"}, true, false, 0, 1},
         {"showHighscoreFromMainmenu", {"UiHighscoreFromMenu"}, {"UiMenu"}, false, false, 1, 1},
@@ -200,12 +207,12 @@ TEST(GameManagerInput, SubmitPauseAndCancelInEachState) {
     }
 }
 
-TEST_F(GameManagerTest, SubmitFromTheOptionsStartsAGameAndLeavesTheOptionsOpen) {
+TEST_F(GameManagerTest, SubmitFromTheOptionsStartsAGameAndClosesTheOptions) {
     step();
     manager.showOptions();
     press("Submit");
     EXPECT_EQ(ships(world), 1u);
-    EXPECT_TRUE(scene.panel("UiOption").active_self());
+    EXPECT_FALSE(scene.panel("UiOption").active_self()) << "no menu screen stays over a running game";
 }
 
 TEST_F(GameManagerTest, RestartClearsTheLeftoversAndResetsTheGame) {

@@ -49,7 +49,11 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         else if (arg == "--record") error = value(out.record_file);
         else if (arg == "--dump-template") error = value(out.dump_template);
         else if (arg == "--render-audio") error = value(out.render_audio_file);
-        else if (arg == "--content") error = value(out.content_dir);
+        else if (arg == "--content") {
+            error = value(out.content_dir);
+            out.content_given = true;
+        } else if (arg == "--settings-file")
+            error = value(out.settings_file);
         else if (arg == "--set") {
             if (!(error = value(text))) {
                 size_t equals = text.find('=');
@@ -77,7 +81,9 @@ std::string usage() {
            "  --input FILE          scripted input (lines: TIME ACTION ARGS; see the README)\n"
            "  --record FILE         write what the player did as an input script\n"
            "  --scene FILE          scene file (default content/scene.yaml)\n"
-           "  --content DIR         content folder (default content)\n"
+           "  --content DIR         content folder (default: content here, next to astral, or installed)\n"
+           "  --settings-file FILE  where the options are kept (default: the user's data folder on the\n"
+           "                        desktop; headless runs keep none)\n"
            "  --scores-url URL      base address of the highscore service\n"
            "  --set KEY=VALUE       a setting, for example http.timeout=15 or ads.fill_rate=0.5\n"
            "  --log-level LEVEL     info, warning, error or off\n"

@@ -29,6 +29,8 @@ struct Options {
     std::string dump_template;
     std::string render_audio_file;
     std::string content_dir = "content";
+    bool content_given = false;  ///< --content named the folder (else it is looked for)
+    std::string settings_file;   ///< --settings-file: the options file (default: in the user's data folder)
     std::vector<std::pair<std::string, std::string>> settings;  ///< --set KEY=VALUE, in order
 };
 

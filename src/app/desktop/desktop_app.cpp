@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/cli/command_line.h"
@@ -26,6 +28,57 @@ using Clock = std::chrono::steady_clock;
 constexpr int kScreenshotFrames = 30;
 constexpr int kBenchFrames = 600;
 constexpr int kMaxCatchUpFrames = 4;  ///< more behind than this, the game slows down instead of jumping
+constexpr float kWindowShareOfHeight = 0.9f;  ///< of the display's usable height: title bar and edges fit too
+constexpr int kNoDisplayStatus = 2;
+
+// The kept options of the window.
+constexpr const char* kFullScreenSetting = "window.full_screen";
+constexpr const char* kWindowSettings[] = {"window.x", "window.y", "window.width", "window.height"};
+
+struct WindowPlace {
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int width = 540, height = 960;
+};
+
+/// A phone's portrait (9 : 16) as tall as 90 % of the display's usable height.
+WindowPlace fitted_place() {
+    WindowPlace place;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return place;
+    place.height = static_cast<int>(static_cast<float>(usable.h) * kWindowShareOfHeight);
+    place.width = place.height * 9 / 16;
+    if (place.width > usable.w) {
+        place.width = usable.w;
+        place.height = place.width * 16 / 9;
+    }
+    place.x = usable.x + (usable.w - place.width) / 2;
+    place.y = usable.y + (usable.h - place.height) / 2;
+    return place;
+}
+
+/// The window's place from the last run, if it is whole and still on a display; else the fitted one.
+WindowPlace remembered_place(const SettingsStore& store) {
+    float values[4];
+    for (int i = 0; i < 4; ++i) values[i] = store.number(kWindowSettings[i], -1e9f);
+    WindowPlace place{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                      static_cast<int>(values[3])};
+    SDL_Rect usable;
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) continue;
+        bool fits = place.width >= 90 && place.height >= 160 && place.width <= usable.w &&
+                    place.height <= usable.h && place.x >= usable.x && place.y >= usable.y &&
+                    place.x + place.width <= usable.x + usable.w &&
+                    place.y + place.height <= usable.y + usable.h;
+        if (fits) return place;
+    }
+    return fitted_place();
+}
+
+/// SDL's own drivers that draw nowhere: chosen by SDL only when asked for, or when there is no display.
+bool draws_nowhere(const char* driver) {
+    std::string name = driver ? driver : "";
+    return (name == "offscreen" || name == "dummy") && !std::getenv("SDL_VIDEODRIVER");
+}
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -59,8 +112,12 @@ public:
     int run();
 
 private:
-    bool open();
+    /// 0, or the exit status of the failure (told on the standard error).
+    int open();
+    WindowPlace initial_place() const;
+    void remember_place();
     void handle_events();
+    void handle_controller(const SDL_ControllerDeviceEvent& device);
     void sync_screen_from_window();
     void sync_window_from_screen();
     void sync_text_entry();
@@ -78,10 +135,13 @@ private:
     bool text_entry_ = false;
     bool full_screen_applied_ = false;
     int screen_written_w_ = 0, screen_written_h_ = 0;
+    std::vector<SDL_GameController*> controllers_;
     FrameTimes times_;
 };
 
 DesktopApp::~DesktopApp() {
+    remember_place();
+    for (SDL_GameController* controller : controllers_) SDL_GameControllerClose(controller);
     drawer_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -89,30 +149,71 @@ DesktopApp::~DesktopApp() {
     SDL_Quit();
 }
 
-bool DesktopApp::open() {
+WindowPlace DesktopApp::initial_place() const {
+    const Screen& screen = world_.render().screen();
+    // Screenshots, the drawing benchmark and scripts that set a size draw at the size asked for, as before.
+    if (!options_.screenshot_file.empty() || options_.bench_draw || screen.width != 540 ||
+        screen.height != 960)
+        return WindowPlace{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width, screen.height};
+    return remembered_place(world_.stored_settings());
+}
+
+void DesktopApp::remember_place() {
+    if (!window_ || !options_.screenshot_file.empty() || options_.bench_draw) return;
+    SettingsStore& store = world_.stored_settings();
+    store.set(kFullScreenSetting, full_screen_applied_ ? "yes" : "no");
+    if (!full_screen_applied_ &&
+        !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+        int values[4];
+        SDL_GetWindowPosition(window_, &values[0], &values[1]);
+        SDL_GetWindowSize(window_, &values[2], &values[3]);
+        for (int i = 0; i < 4; ++i) store.set(kWindowSettings[i], std::to_string(values[i]));
+    }
+    store.save_if_changed(world_.log());
+}
+
+int DesktopApp::open() {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // The software renderer presents through the window's own surface (X11 shared memory) rather than through
     // an OpenGL texture, which in software (Xvfb, no GPU) costs several milliseconds a frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || TTF_Init() != 0) {
-        std::fprintf(stderr, "Cannot open the display: %s\n", SDL_GetError());
-        return false;
+    // Drawn in the display's own pixels where the system scales windows (ALLOW_HIGHDPI below; on Windows the
+    // process says it knows each monitor's scale), so texts and edges stay sharp.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!started || draws_nowhere(SDL_GetCurrentVideoDriver())) {
+        std::fprintf(stderr,
+                     "astral: there is no display to open a window on (%s).\n"
+                     "Start it from a desktop session, or run it without a window: astral --headless\n",
+                     started ? "no X11 or Wayland display found" : SDL_GetError());
+        return kNoDisplayStatus;
     }
-    const Screen& screen = world_.render().screen();
+    if (TTF_Init() != 0) {
+        std::fprintf(stderr, "astral: cannot start the font library: %s\n", TTF_GetError());
+        return 1;
+    }
+    // Game controllers plugged in now or later arrive as device events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        world_.log().info(std::string("No game controllers: ") + SDL_GetError());
+    Screen& screen = world_.render().screen();
+    if (world_.stored_settings().get(kFullScreenSetting) == "yes" && options_.screenshot_file.empty())
+        screen.full_screen = true;
+    WindowPlace place = initial_place();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (screen.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("Astral Vanguard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width, screen.height, flags);
+    window_ = SDL_CreateWindow("Astral Vanguard", place.x, place.y, place.width, place.height, flags);
     if (!window_) {
-        std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
-        return false;
+        std::fprintf(stderr, "astral: cannot open a window: %s\n", SDL_GetError());
+        return 1;
     }
+    world_.log().info("A window of " + std::to_string(place.width) + " x " + std::to_string(place.height) + ".");
     full_screen_applied_ = screen.full_screen;
     bool unpaced = options_.bench_draw || !options_.screenshot_file.empty();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (unpaced ? 0 : SDL_RENDERER_PRESENTVSYNC));
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
-        std::fprintf(stderr, "Cannot draw in the window: %s\n", SDL_GetError());
-        return false;
+        std::fprintf(stderr, "astral: cannot draw in the window: %s\n", SDL_GetError());
+        return 1;
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -124,7 +225,23 @@ bool DesktopApp::open() {
     drawer_ = std::make_unique<FrameDrawer>(renderer_);
     if (!drawer_->has_font()) world_.log().warning("No DejaVu font found: texts are not drawn.");
     sync_screen_from_window();
-    return true;
+    return 0;
+}
+
+void DesktopApp::handle_controller(const SDL_ControllerDeviceEvent& device) {
+    if (device.type == SDL_CONTROLLERDEVICEADDED) {
+        if (SDL_GameController* controller = SDL_GameControllerOpen(device.which)) {
+            controllers_.push_back(controller);
+            world_.log().info(std::string("Game controller: ") + SDL_GameControllerName(controller) + ".");
+        }
+        return;
+    }
+    SDL_GameController* gone = SDL_GameControllerFromInstanceID(device.which);
+    auto it = std::find(controllers_.begin(), controllers_.end(), gone);
+    if (it == controllers_.end()) return;
+    SDL_GameControllerClose(gone);
+    controllers_.erase(it);
+    mapper_.focus_lost();  // what the pad held is let go
 }
 
 void DesktopApp::sync_screen_from_window() {
@@ -169,8 +286,14 @@ void DesktopApp::handle_events() {
             world_.render().screen().full_screen = !world_.render().screen().full_screen;
         } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             sync_screen_from_window();
+        } else if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED) {
+            handle_controller(event.cdevice);
         } else {
+            const bool was_away = mapper_.away();
             mapper_.handle(event);
+            // Away from the game (another window, minimised, in the background): keep the options now, since
+            // a phone may end an app in the background without a word.
+            if (!was_away && mapper_.away()) remember_place();
         }
     }
 }
@@ -189,7 +312,7 @@ bool DesktopApp::save_screenshot() {
 }
 
 int DesktopApp::run() {
-    if (!open()) return 1;
+    if (int status = open()) return status;
     bool screenshot = !options_.screenshot_file.empty();
     bool unpaced = options_.bench_draw || screenshot;
     int frame_limit = options_.frames > 0 ? options_.frames : screenshot ? kScreenshotFrames : options_.bench_draw ? kBenchFrames : 0;
@@ -215,6 +338,7 @@ int DesktopApp::run() {
         if (!running_) break;
         sync_window_from_screen();
         sync_text_entry();
+        if (!screenshot) drawer_->set_hover(mapper_.hover());  // a shot shows no stray pointer's highlight
         double world_ms = seconds_since(frame_start) * 1000;
         Clock::time_point draw_start = Clock::now();
         drawer_->draw(world_);

@@ -72,6 +72,10 @@ FrameDrawer::~FrameDrawer() {
 
 bool FrameDrawer::has_font() const { return text_->available(); }
 
+void FrameDrawer::set_hover(std::optional<Vec2> point) {
+    ui_->set_hover(point);
+}
+
 int FrameDrawer::take_triangle_count() { return batch_->take_triangle_count(); }
 
 void FrameDrawer::draw(World& world) {

@@ -6,8 +6,10 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/math/vec.h"
 #include "engine/render/camera.h"
 
 namespace astral {
@@ -32,6 +34,8 @@ public:
     bool has_font() const;
     /// Draws the world's current state over the whole render target, which is the world's screen in size.
     void draw(World& world);
+    /// The mouse pointer over the window (screen pixels, no button held), for the buttons' hover look.
+    void set_hover(std::optional<Vec2> point);
     /// Triangles drawn since the last call (for the benchmark).
     int take_triangle_count();
 

@@ -1,6 +1,7 @@
 #include "app/desktop/sdl_input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/input/input.h"
 
@@ -35,6 +36,44 @@ constexpr KeyAxis kKeyAxes[] = {
     {SDL_SCANCODE_W, false, 1, true},     {SDL_SCANCODE_S, false, -1, true},
 };
 
+struct PadButton {
+    SDL_GameControllerButton button;
+    const char* names[2];  ///< the input buttons it holds (one or two)
+};
+
+// A presses (Submit in menus, Fire1 for the laser in play), B goes back, Start pauses, the shoulders switch.
+const PadButton kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, {"Fire1", "Submit"}},
+    {SDL_CONTROLLER_BUTTON_B, {"Cancel", nullptr}},
+    {SDL_CONTROLLER_BUTTON_BACK, {"Cancel", nullptr}},
+    {SDL_CONTROLLER_BUTTON_START, {"Pause", nullptr}},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {"WeaponPrevious", nullptr}},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {"WeaponNext", nullptr}},
+};
+
+struct PadDirection {
+    SDL_GameControllerButton button;
+    bool horizontal;
+    float direction;
+};
+
+constexpr PadDirection kPadDirections[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, -1},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true, 1},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, false, 1},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, false, -1},
+};
+
+constexpr float kStickDeadZone = 0.25f;  ///< of the stick's range: a resting stick does not drift the ship
+constexpr float kStickSteps = 20;  ///< the stick moves the axes in steps, so that a recording stays short
+
+/// A stick axis (-32768 ... 32767) as an axis value in steps, 0 inside the dead zone.
+float stick_value(Sint16 raw) {
+    float value = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    if (std::fabs(value) < kStickDeadZone) return 0;
+    return std::round(value * kStickSteps) / kStickSteps;
+}
+
 }  // namespace
 
 void SdlInputMapper::set_view(int window_width, int window_height, int pixel_width, int pixel_height) {
@@ -62,9 +101,17 @@ bool SdlInputMapper::handle(const SDL_Event& event) {
             input_.type_text(event.text.text);
             return true;
         case SDL_WINDOWEVENT:
-            if (event.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
-            focus_lost();
-            return true;
+            return handle_window(event.window);
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            return set_away(true);
+        case SDL_APP_DIDENTERFOREGROUND:
+            return set_away(false);
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            return handle_controller_button(event.cbutton);
+        case SDL_CONTROLLERAXISMOTION:
+            return handle_controller_axis(event.caxis);
         default:
             return false;
     }
@@ -91,21 +138,89 @@ bool SdlInputMapper::handle_key(const SDL_KeyboardEvent& key) {
         if (down) {
             if (text_entry_ && b.types_text) return mapped;
             if (!held_keys_.insert(code).second) return true;
-            if (held_buttons_[b.button]++ == 0) input_.press(b.button);
-        } else {
-            if (held_keys_.erase(code) == 0) return mapped;
-            if (--held_buttons_[b.button] == 0) input_.release(b.button);
+        } else if (held_keys_.erase(code) == 0) {
+            return mapped;
         }
+        hold_button(b.button, down);
         return true;
     }
     return mapped;
 }
 
+void SdlInputMapper::hold_button(const std::string& button, bool down) {
+    int& holders = held_buttons_[button];
+    if (down && holders++ == 0) input_.press(button);
+    if (!down && holders > 0 && --holders == 0) input_.release(button);
+}
+
+bool SdlInputMapper::handle_window(const SDL_WindowEvent& window) {
+    switch (window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            return set_away(true);
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            return set_away(false);
+        case SDL_WINDOWEVENT_LEAVE:
+            hover_.reset();
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool SdlInputMapper::set_away(bool away) {
+    if (away == away_) return false;
+    away_ = away;
+    if (away) {
+        focus_lost();
+        input_.focus_out();
+    } else {
+        input_.focus_in();
+    }
+    return true;
+}
+
+bool SdlInputMapper::handle_controller_button(const SDL_ControllerButtonEvent& button) {
+    bool down = button.type == SDL_CONTROLLERBUTTONDOWN;
+    auto code = static_cast<SDL_GameControllerButton>(button.button);
+    if (down ? !held_pad_buttons_.insert(code).second : held_pad_buttons_.erase(code) == 0) return false;
+    for (const PadDirection& d : kPadDirections) {
+        if (d.button != code) continue;
+        update_axes();
+        return true;
+    }
+    for (const PadButton& b : kPadButtons) {
+        if (b.button != code) continue;
+        for (const char* name : b.names) {
+            if (name) hold_button(name, down);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool SdlInputMapper::handle_controller_axis(const SDL_ControllerAxisEvent& axis) {
+    float value = stick_value(axis.value);
+    if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        stick_x_ = value;
+    else if (axis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        stick_y_ = -value;  // SDL's stick Y grows downwards
+    else
+        return false;
+    update_axes();
+    return true;
+}
+
 void SdlInputMapper::update_axes() {
-    float horizontal = 0, vertical = 0;
+    float horizontal = stick_x_, vertical = stick_y_;
     for (const KeyAxis& axis : kKeyAxes) {
         if (!held_keys_.count(axis.key)) continue;
         (axis.horizontal ? horizontal : vertical) += axis.direction;
+    }
+    for (const PadDirection& d : kPadDirections) {
+        if (held_pad_buttons_.count(d.button)) (d.horizontal ? horizontal : vertical) += d.direction;
     }
     horizontal = std::clamp(horizontal, -1.0f, 1.0f);
     vertical = std::clamp(vertical, -1.0f, 1.0f);
@@ -116,7 +231,10 @@ void SdlInputMapper::update_axes() {
 bool SdlInputMapper::handle_mouse(const SDL_Event& event) {
     // Mouse events that SDL makes up from fingers are handled as the fingers themselves.
     if (event.type == SDL_MOUSEMOTION) {
-        if (!mouse_down_ || event.motion.which == SDL_TOUCH_MOUSEID) return false;
+        if (event.motion.which == SDL_TOUCH_MOUSEID) return false;
+        Vec2 at = to_screen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+        hover_ = mouse_down_ ? std::nullopt : std::optional<Vec2>(at);
+        if (!mouse_down_) return false;
         input_.touch_move(0, to_screen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
         return true;
     }
@@ -171,6 +289,8 @@ void SdlInputMapper::focus_lost() {
     input_.release_all();
     held_keys_.clear();
     held_buttons_.clear();
+    held_pad_buttons_.clear();
+    stick_x_ = stick_y_ = 0;
     horizontal_ = vertical_ = 0;
     mouse_down_ = false;
     fingers_.clear();

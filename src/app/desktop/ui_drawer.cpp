@@ -33,11 +33,16 @@ PixelRect inset(const PixelRect& r, float by) {
     return {r.x + by, r.y + by, std::max(r.width - 2 * by, 0.0f), std::max(r.height - 2 * by, 0.0f)};
 }
 
-/// The look of an image on a button: darker while pressed, faded when it cannot be used.
-Color button_tint(World& world, const Image& image, Color color) {
+constexpr Color kFocusColor{0.98f, 0.80f, 0.08f, 1};  ///< the focus ring: the titles' yellow
+constexpr float kFocusRingWidth = 4;                  ///< canvas units
+
+/// The look of an image on a button: darker while pressed, brighter under the mouse or with the focus, faded
+/// when it cannot be used.
+Color button_tint(World& world, const Image& image, Color color, bool highlighted) {
     if (const Button* button = image.object().get_component<Button>()) {
         if (!button->interactable) return with_alpha(shade(color, 0.7f), 0.5f);
         if (button->pressed()) return shade(color, 0.78f);
+        if (highlighted) return shade(color, 1.3f);
     }
     if (image.object().get_component<OnScreenButton>()) {
         PixelRect r = image.screen_rect();
@@ -64,8 +69,22 @@ void UiDrawer::draw(World& world, const PixelRect& clip, float screen_height) {
     screen_height_ = screen_height;
     clip_ = clip;
     placeholders_.clear();
+    focus_ = world.ui().navigation_focus();
+    hovered_ = nullptr;
+    if (hover_) {
+        for (const UiElement* hit : world.ui().raycast_all(*hover_)) {
+            if (!dynamic_cast<const Button*>(hit)) continue;
+            hovered_ = hit;
+            break;
+        }
+    }
     set_clip(nullptr);
+    bool ring_drawn = false;
     for (UiElement* element : world.ui().elements_in_draw_order()) {
+        if (focus_ && !ring_drawn && &element->object() == &focus_->object()) {
+            draw_focus_ring(*focus_);  // behind the focused element's face: a border around it
+            ring_drawn = true;
+        }
         if (auto* image = dynamic_cast<Image*>(element)) draw_image(world, *image);
         else if (auto* text = dynamic_cast<Text*>(element)) draw_text(*text, placeholders_.count(text) ? 0.45f : 1.0f);
         else if (auto* slider = dynamic_cast<Slider*>(element)) draw_slider(world, *slider);
@@ -75,9 +94,31 @@ void UiDrawer::draw(World& world, const PixelRect& clip, float screen_height) {
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void UiDrawer::draw_focus_ring(const UiElement& element) {
+    const float width = kFocusRingWidth * scale_of(element);
+    batch_.use(nullptr, Blend::alpha);
+    SDL_Color color = to_sdl(kFocusColor);
+    if (dynamic_cast<const Slider*>(&element)) {
+        // A slider's track is thin: an outline around it, with room for the knob.
+        PixelRect r = inset(element.screen_rect(), -3 * width);
+        fill_rounded_rect(batch_, {r.x, r.y, r.width, width}, 0, color);
+        fill_rounded_rect(batch_, {r.x, r.y + r.height - width, r.width, width}, 0, color);
+        fill_rounded_rect(batch_, {r.x, r.y, width, r.height}, 0, color);
+        fill_rounded_rect(batch_, {r.x + r.width - width, r.y, width, r.height}, 0, color);
+        return;
+    }
+    // Behind a button's face: a border of the focus colour around it.
+    PixelRect r = inset(element.screen_rect(), -width);
+    float radius = std::min(std::min(r.width, r.height) * kRoundedCorner, kMaxCorner * scale_of(element));
+    fill_rounded_rect(batch_, r, radius, color);
+}
+
 void UiDrawer::draw_image(World& world, const Image& image) {
     float fill = image.fill_method == FillMethod::none ? 1.0f : image.fill_amount();
-    Color color = button_tint(world, image, image.color);
+    const UiElement* on_object = image.object().get_component<Button>();
+    if (!on_object) on_object = image.object().get_component<Slider>();
+    bool highlighted = on_object && (on_object == hovered_ || on_object == focus_);
+    Color color = button_tint(world, image, image.color, highlighted);
     if (fill <= 0 || color.a <= 0) return;
     PixelRect r = image.screen_rect();
     Vec2 center = center_of(r);

@@ -30,6 +30,7 @@ HeadlessGame::~HeadlessGame() {
 }
 
 bool HeadlessGame::run_for(double seconds, const std::function<bool()>& until) {
+    if (!loaded()) return false;
     double end = world_->time_precise() + seconds - 1e-6;
     while (world_->time_precise() < end) {
         if (!session_->run_frame(false)) return false;
@@ -40,6 +41,7 @@ bool HeadlessGame::run_for(double seconds, const std::function<bool()>& until) {
 }
 
 bool HeadlessGame::run_frames(int frames) {
+    if (!loaded()) return false;
     for (int i = 0; i < frames; ++i) {
         if (!session_->run_frame(false)) return false;
         await_replies(*world_);

@@ -35,7 +35,7 @@ public:
     World& world() { return *world_; }
 
     /// Runs frames until `seconds` of game time have passed or `until` holds (checked after each frame).
-    /// Returns false when the session ended first (the game quit).
+    /// Returns false when the session ended first (the game quit) or the content never loaded.
     bool run_for(double seconds, const std::function<bool()>& until = nullptr);
     bool run_frames(int frames);
     /// Active objects with this tag, or all active objects for an empty tag.

@@ -32,8 +32,11 @@ Summary game_summary(World& world) {
         out.emplace_back("galaxy", format_int(manager->stage()));
         out.emplace_back("game_over", manager->isGameover() ? "yes" : "no");
         GameObject* ship = manager->currentPlayer();
-        if (auto* player = ship ? ship->get_component<PlayerController>() : nullptr)
+        if (auto* player = ship ? ship->get_component<PlayerController>() : nullptr) {
             out.emplace_back("lives", format_int(player->remainingLife()));
+            const Vec3 at = ship->transform().position();
+            out.emplace_back("player", format_float(at.x) + " " + format_float(at.z));
+        }
     }
     return out;
 }

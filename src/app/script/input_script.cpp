@@ -58,6 +58,8 @@ const std::map<std::string_view, ActionSyntax>& actions() {
         {"touch-up", {Action::input, Kind::touch_up, "[ID]", 0, 1}},
         {"touch-cancel", {Action::input, Kind::touch_cancel, "[ID]", 0, 1}},
         {"backspace", {Action::input, Kind::backspace, "", 0, 0}},
+        {"focus-out", {Action::input, Kind::focus_out, "", 0, 0}},
+        {"focus-in", {Action::input, Kind::focus_in, "", 0, 0}},
         {"click", {Action::click, Kind::press, "PATH", 1, 1}},
         {"wait-frames", {Action::wait_frames, Kind::press, "N", 1, 1}},
         {"screen", {Action::screen, Kind::press, "WIDTH HEIGHT", 2, 2}},
@@ -161,6 +163,10 @@ std::string format_event(const InputEvent& e) {
         case Kind::touch_cancel: return "touch-cancel" + touch_id_suffix(e.touch_id);
         case Kind::text: return "type " + e.text;
         case Kind::backspace: return "backspace";
+        case Kind::focus_out:
+            return "focus-out";
+        case Kind::focus_in:
+            return "focus-in";
     }
     return {};
 }
@@ -170,6 +176,9 @@ std::string format_event(const InputEvent& e) {
 std::optional<InputScript> parse_input_script(std::string_view text, std::vector<std::string>& errors) {
     InputScript script;
     size_t error_count = errors.size();
+    constexpr std::string_view kByteOrderMark =
+        "\xEF\xBB\xBF";  // editors on some systems begin UTF-8 with it
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     int number = 0;
     while (!text.empty()) {
         size_t newline = text.find('\n');

@@ -72,6 +72,11 @@ bool GameSession::run_frame(bool idle_ends) {
 bool GameSession::over(bool idle_ends) const {
     if (world_.quit_requested() || (script_ && script_->ended())) return true;
     if (seconds_ > 0 && world_.time_precise() >= seconds_ - 1e-6) return true;
+    // Frames that stand still (paused, a long wait-frames) count too: once the run has lasted its seconds in
+    // frames and game time stands still, it is over, whatever the script still waits for.
+    if (seconds_ > 0 && world_.time_scale() == 0 &&
+        static_cast<double>(world_.frame_count()) >= seconds_ * static_cast<double>(fps_))
+        return true;
     return idle_ends && frozen_frames_ >= kIdleSeconds * fps_;
 }
 

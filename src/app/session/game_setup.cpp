@@ -1,5 +1,7 @@
 #include "app/session/game_setup.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 
 #include <iostream>
@@ -13,6 +15,7 @@
 #include "engine/audio/openal_audio.h"
 #include "engine/audio/sound_library.h"
 #include "engine/content/content_commands.h"
+#include "engine/core/file_settings_store.h"
 #include "engine/core/world.h"
 #include "engine/engine_types.h"
 #include "engine/net/curl_http_client.h"
@@ -47,6 +50,26 @@ void connect_services(World& world, const Options& options) {
     world.set_ads(std::make_unique<HouseAdClient>(world, house_ad_layout(house_ad_content()), ads));
 }
 
+/// The options kept between runs: in --settings-file, else in the user's data folder on the desktop (beside
+/// the score database that ./play keeps, ~/.local/share/astral-vanguard on Linux); a headless run keeps none
+/// unless asked. Values given with --set win for this run.
+void install_settings_store(World& world, const Options& options) {
+    std::string path = options.settings_file;
+    // Screenshots and the drawing benchmark show the game as it starts, whatever a player kept.
+    const bool kept_by_player = !runs_headless(options) && options.screenshot_file.empty() && !options.bench_draw;
+    if (path.empty() && kept_by_player) {
+        if (char* folder = SDL_GetPrefPath("", "astral-vanguard")) {
+            path = std::string(folder) + "options.txt";
+            SDL_free(folder);
+        }
+    }
+    if (path.empty()) return;
+    auto store = std::make_unique<FileSettingsStore>(path);
+    store->load(world.log());
+    for (const auto& [key, value] : options.settings) store->override_for_run(key, value);
+    world.set_stored_settings(std::move(store));
+}
+
 ContentOptions content_options(const Options& options) {
     return ContentOptions{.content_dir = options.content_dir, .scene_file = options.scene_file};
 }
@@ -71,6 +94,7 @@ std::unique_ptr<World> create_world(const Options& options, std::string& error) 
 }
 
 int load_game(World& world, const Options& options) {
+    install_settings_store(world, options);
     choose_audio(world, options);
     if (options.bench_draw) {
         build_bench_scene(world);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 
 namespace astral {
 
@@ -16,7 +18,16 @@ std::string reward_countdown_text(float seconds_left) {
     return "Reward in " + std::to_string(whole) + " \u2026";
 }
 
+void HouseAdPanel::awake() {
+    world().ui().set_modal(&object());  // the ad takes all input until it goes
+}
+
 void HouseAdPanel::update() {
+    // Escape (or the pad's B) closes the ad as its close button does, once that is shown.
+    if (close_button && close_button->active_self() && world().input().captured_button_down("Cancel")) {
+        close();
+        return;
+    }
     elapsed_ += world().real_delta_time();
     if (reward_delay > 0) {
         update_countdown();
@@ -51,6 +62,7 @@ void HouseAdPanel::on_destroy() {
 void HouseAdPanel::notify_closed() {
     if (closed_) return;
     closed_ = true;
+    if (world().ui().modal() == &object()) world().ui().set_modal(nullptr);
     if (on_close) on_close();
 }
 

@@ -32,6 +32,8 @@ public:
     bool rewarded() const { return rewarded_; }
 
 protected:
+    /// The panel is modal from its creation: it takes all input until it goes.
+    void awake() override;
     void update() override;
     void on_destroy() override;
 

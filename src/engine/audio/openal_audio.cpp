@@ -4,8 +4,14 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -347,10 +353,41 @@ std::unique_ptr<AudioSystem> open_on(ALCdevice* device, const ALCint* attributes
     return with_world_timing(std::make_unique<OpenalAudio>(device, context, log, loopback));
 }
 
+/// While it lives, the process's standard error goes nowhere (POSIX systems; elsewhere it does nothing).
+class QuietStandardError {
+public:
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+#endif
+};
+
 }  // namespace
 
 std::unique_ptr<AudioSystem> make_openal_audio(Log& log, const char* device_name) {
-    ALCdevice* device = alcOpenDevice(device_name);
+    ALCdevice* device = nullptr;
+    {
+        // The sound libraries report every device they probe and fail on, line after line, straight to the
+        // standard error; the outcome is what the player needs, in one line of our own log.
+        QuietStandardError quiet;
+        device = alcOpenDevice(device_name);
+    }
     if (!device) return silent_instead(log, "No sound device");
     log.info(std::string("Sound on ") + alcGetString(device, ALC_DEVICE_SPECIFIER));
     const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};  // the sum never clips at the device

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 
 namespace astral {
 namespace {
@@ -121,7 +122,7 @@ Lines Dumper::object(const GameObject& object) const {
     Lines out{"name: " + quoted(object.name()),
               "tag: " + quoted(object.tag()),
               std::string("active: ") + (object.active_self() ? "true" : "false"),
-              std::string("layer: ") + (object.layer() == Layer::IgnoreRaycast ? "IgnoreRaycast" : "Default"),
+              "layer: " + quoted(object.world().physics().layers().name(object.layer())),
               "position: " + flow({p.x, p.y, p.z}),
               "rotation: [" + angle(r.x) + ", " + angle(r.y) + ", " + angle(r.z) + "]",
               "scale: " + flow({s.x, s.y, s.z})};

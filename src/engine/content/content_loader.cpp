@@ -98,6 +98,7 @@ ContentReport load_content(World& world, const ContentFiles& files) {
     report.errors = files.errors;
     load_meshes(world, files.meshes, report);
     content_detail::ObjectBuilder builder(world, report);
+    if (files.scene) builder.read_scene_settings(*files.scene);
     for (const ContentFile& file : files.templates) builder.add_template(file);
     builder.set_fields();
     if (files.scene) build_scene(world, *files.scene, builder);
@@ -108,6 +109,7 @@ ContentReport load_content(World& world, const ContentFiles& files) {
 ContentReport load_scene_content(World& world, const ContentFile& scene) {
     ContentReport report;
     content_detail::ObjectBuilder builder(world, report);
+    builder.read_scene_settings(scene);
     build_scene(world, scene, builder);
     sort_by_place(report.errors);
     return report;

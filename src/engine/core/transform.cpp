@@ -80,7 +80,18 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
         set_rotation(world_rot);
     }
     owner_.world().notify_transform_changed();
+    if (!owner_.under_construction_ && (!owner_.components_.empty() || !children_.empty())) {
+        owner_.world().notify_reparented();
+    }
     owner_.world().refresh_active(owner_, parent_ ? parent_->object().active_in_hierarchy() : true);
+}
+
+void Transform::set_as_last_sibling() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    auto self = std::find(siblings.begin(), siblings.end(), this);
+    std::rotate(self, self + 1, siblings.end());
+    owner_.world().notify_reparented();  // the draw order changed
 }
 
 Transform* Transform::find(std::string_view child_name) const {

@@ -48,6 +48,8 @@ public:
     /// A null parent makes the object a root.
     void set_parent(Transform* parent, bool keep_world = true);
     const std::vector<Transform*>& children() const { return children_; }
+    /// Moves this object after its siblings: later siblings draw on top.
+    void set_as_last_sibling();
     /// Direct child by name, active or not.
     Transform* find(std::string_view child_name) const;
     bool is_descendant_of(const Transform& other) const;

@@ -132,6 +132,12 @@ struct TypeInfo {
 };
 
 /// Every component type the content may name, by name.
+/// The values a numeric field can mean (every component of a vector or limit): the loader refuses others.
+struct ValueRange {
+    double min, max;
+    std::string_view what;  ///< what the field is, for the message ("a radius in world units")
+};
+
 class TypeRegistry {
 public:
     template <class T>
@@ -147,9 +153,22 @@ public:
     void for_each(Fn&& fn) const {
         for (const auto& [name, type] : types_) fn(*type);
     }
+    /// Limits what the content may give the field `field` of `type` (and of the types derived from it).
+    void set_range(std::string_view type, std::string_view field, ValueRange range) {
+        ranges_[std::string(type) + "." + std::string(field)] = range;
+    }
+    /// The range of `field` as declared by `type` or one of its bases, or nullptr.
+    const ValueRange* range(const TypeInfo& type, std::string_view field) const {
+        for (const TypeInfo* t = &type; t; t = t->base) {
+            auto it = ranges_.find(std::string(t->name) + "." + std::string(field));
+            if (it != ranges_.end()) return &it->second;
+        }
+        return nullptr;
+    }
 
 private:
     std::unordered_map<std::string, const TypeInfo*> types_;
+    std::unordered_map<std::string, ValueRange> ranges_;
 };
 
 /// Copies every declared field of `type` from src to dst, remapping references inside the copied tree.

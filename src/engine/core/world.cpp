@@ -10,6 +10,11 @@ constexpr double kDestroyTolerance = 1e-6;
 
 void World::remove_poller(FramePoller& poller) { std::erase(pollers_, &poller); }
 
+void World::set_stored_settings(std::unique_ptr<SettingsStore> store) {
+    assert(store && "the kept options need a backend");
+    stored_settings_ = std::move(store);
+}
+
 // ---- objects ------------------------------------------------------------------------------------------------------
 
 GameObject& World::new_object(std::string name, bool is_template) {

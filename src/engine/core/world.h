@@ -33,6 +33,7 @@
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
 #include "engine/core/settings.h"
+#include "engine/core/settings_store.h"
 #include "engine/core/string_map.h"
 #include "engine/core/type_info.h"
 #include "engine/math/quat.h"
@@ -175,6 +176,10 @@ public:
     /// Strings by key that the front end fills before the scene is built (addresses, identifiers, time-outs).
     Settings& settings() { return run_settings_; }
     const Settings& settings() const { return run_settings_; }
+    /// The options kept between runs; in memory (kept nowhere) until the front end installs a backend.
+    SettingsStore& stored_settings() { return *stored_settings_; }
+    /// Installs the backend of the kept options; the world owns it. Not nullptr.
+    void set_stored_settings(std::unique_ptr<SettingsStore> store);
     /// The HTTP client the front end installed, or nullptr: no client means offline.
     HttpClient* http() const { return http_.get(); }
     /// Installs (or, with nullptr, removes) the HTTP client; the world owns it and polls it at step 1.
@@ -185,6 +190,9 @@ public:
     void set_ads(std::unique_ptr<AdClient> client);
     /// Incremented by every change of a transform; physics uses it to know when to resynchronise.
     uint64_t transform_version() const { return transform_version_; }
+    /// Incremented whenever an object with components or children gets another parent (copies being built
+    /// excepted) or moves after its siblings: the order of the scene's components may have changed.
+    uint64_t reparent_version() const { return reparent_version_; }
 
 private:
     friend class GameObject;
@@ -213,6 +221,7 @@ private:
     void retag(GameObject& object, const std::string& old_tag);
     void rename(GameObject& object, const std::string& old_name);
     void notify_transform_changed() { ++transform_version_; }
+    void notify_reparented() { ++reparent_version_; }
     void apply_scene_load();
 
     WorldSettings settings_;
@@ -222,6 +231,7 @@ private:
     bool in_fixed_step_ = false;
     bool quit_requested_ = false;
     uint64_t transform_version_ = 0;
+    uint64_t reparent_version_ = 0;
     uint64_t next_serial_ = 1;
     int construction_depth_ = 0;
     std::vector<GameObject*> constructed_;
@@ -256,6 +266,7 @@ private:
     std::function<void(World&)> pending_scene_;
 
     Settings run_settings_;
+    std::unique_ptr<SettingsStore> stored_settings_ = std::make_unique<MemorySettingsStore>();
     // Last, so that they go first: they may still reach the world's other parts while they close down.
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AdClient> ads_;

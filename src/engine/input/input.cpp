@@ -6,13 +6,30 @@
 namespace astral {
 
 float Input::axis(std::string_view name) const {
+    return captured_ ? 0.0f : captured_axis(name);
+}
+
+float Input::captured_axis(std::string_view name) const {
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-bool Input::button(std::string_view name) const { return held_.find(name) != held_.end(); }
-bool Input::button_down(std::string_view name) const { return down_.find(name) != down_.end(); }
-bool Input::button_up(std::string_view name) const { return up_.find(name) != up_.end(); }
+bool Input::button(std::string_view name) const {
+    return !captured_ && held_.find(name) != held_.end();
+}
+bool Input::button_down(std::string_view name) const {
+    return !captured_ && captured_button_down(name);
+}
+bool Input::button_up(std::string_view name) const {
+    return !captured_ && up_.find(name) != up_.end();
+}
+bool Input::captured_button_down(std::string_view name) const {
+    return down_.find(name) != down_.end();
+}
+
+void Input::consume(std::string_view button) {
+    if (auto it = down_.find(button); it != down_.end()) down_.erase(it);
+}
 
 using Kind = InputEvent::Kind;
 
@@ -76,6 +93,16 @@ void Input::backspace() {
     notify(Kind::backspace);
 }
 
+void Input::focus_out() {
+    queued_focus_.push_back(false);
+    notify(Kind::focus_out);
+}
+
+void Input::focus_in() {
+    queued_focus_.push_back(true);
+    notify(Kind::focus_in);
+}
+
 void Input::queue(const InputEvent& e) {
     switch (e.kind) {
         case Kind::press: press(e.name); break;
@@ -87,6 +114,12 @@ void Input::queue(const InputEvent& e) {
         case Kind::touch_cancel: touch_cancel(e.touch_id); break;
         case Kind::text: type_text(e.text); break;
         case Kind::backspace: backspace(); break;
+        case Kind::focus_out:
+            focus_out();
+            break;
+        case Kind::focus_in:
+            focus_in();
+            break;
     }
 }
 
@@ -171,6 +204,12 @@ void Input::begin_frame() {
     typed_text_ = std::move(queued_text_);
     queued_text_.clear();
     backspaces_ = std::exchange(queued_backspaces_, 0);
+
+    // Away and back between two frames still counts as away: the game pauses and waits for the player.
+    focus_lost_ = std::find(queued_focus_.begin(), queued_focus_.end(), false) != queued_focus_.end();
+    focus_gained_ = !queued_focus_.empty() && queued_focus_.back();
+    if (!queued_focus_.empty()) has_focus_ = queued_focus_.back();
+    queued_focus_.clear();
 }
 
 }  // namespace astral

@@ -10,11 +10,11 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/detail/box_grid.h"
 #include "engine/physics/detail/bullet_math.h"
 #include "engine/physics/detail/collider_proxy.h"
 #include "engine/physics/detail/convex_overlap.h"
 #include "engine/physics/detail/query_callbacks.h"
-#include "engine/physics/detail/step_pair_cache.h"
 #include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/rigidbody.h"
 
@@ -25,10 +25,11 @@ using detail::QueryFilter;
 using detail::TriggerPair;
 
 namespace {
-// Broadphase boxes reach this many fixed steps ahead along the body's velocity: each is refitted every other step.
+// Bullet's broadphase boxes reach this many fixed steps ahead along the body's velocity, so that a moving box
+// is refitted about every other step when queries come at every step.
 constexpr float kLookAheadSteps = 1;
 
-// Only broadphase pairs and queries are used: the narrowphase pools can stay small.
+// Only queries are asked of Bullet: the narrowphase pools can stay small.
 btDefaultCollisionConstructionInfo small_pools() {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = 16;
@@ -64,7 +65,9 @@ Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 struct PhysicsWorld::Impl {
     explicit Impl(World& w) : world(w) {
-        broadphase.m_deferedcollide = true;  // pairs found once per step, tree against tree, not at every move
+        // Bullet answers queries only: the trigger pairs come from the engine's grid, so Bullet never
+        // searches for pairs (no search at a move, and a pair cache that keeps nothing).
+        broadphase.m_deferedcollide = true;
         // The boxes handed to Bullet already look ahead along the velocity: Bullet need not stretch them further
         // (its margin is one setting for the whole process, and this world is its only user).
         broadphase.m_prediction = 0;
@@ -80,20 +83,26 @@ struct PhysicsWorld::Impl {
     World& world;
     btDefaultCollisionConfiguration config{small_pools()};
     btCollisionDispatcher dispatcher{&config};
-    detail::StepPairCache step_pairs;
-    btDbvtBroadphase broadphase{&step_pairs};
+    btNullPairCache no_pairs;
+    btDbvtBroadphase broadphase{&no_pairs};
     btCollisionWorld bullet{&dispatcher, &broadphase, &config};
 
+    CollisionLayers layers;
     std::vector<std::unique_ptr<ColliderProxy>> proxies;
     std::vector<Rigidbody*> bodies;  ///< in the order they were enabled
     detail::TriggerPairs pairs;
-    std::vector<TriggerPair> step_overlaps;  ///< buffer of overlapping_pairs
+    detail::BoxGrid grid;
+    std::vector<detail::BoxGrid::Box> boxes;  ///< buffers of overlapping_pairs
+    std::vector<ColliderProxy*> boxed;        ///< the proxy of each box
+    std::vector<detail::BoxGrid::Pair> candidates;
+    std::vector<TriggerPair> step_overlaps;
     std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
     uint64_t next_id = 1;
     uint64_t next_order = 1;
     uint64_t body_epoch = 1;  ///< counts bodies coming and going
-    uint64_t synced_version = 0;
-    bool synced = false;  ///< no collider has come since the last sync
+    uint64_t read_version = 0;
+    bool shapes_read = false;   ///< no collider has come since the shapes were last read
+    bool bullet_stale = false;  ///< some proxy's shape changed since Bullet last saw it
 
     // ---- membership ----------------------------------------------------------------------------------------
     void add(Collider& c) {
@@ -103,7 +112,7 @@ struct PhysicsWorld::Impl {
         proxy->index = proxies.size();
         c.physics_data = proxy.get();
         proxies.push_back(std::move(proxy));
-        synced = false;
+        shapes_read = false;
     }
 
     void remove(Collider& c) {
@@ -119,32 +128,48 @@ struct PhysicsWorld::Impl {
         proxies.pop_back();
     }
 
-    // ---- the scene into Bullet -----------------------------------------------------------------------------
-    /// `before_search`: the step's pair search follows, and every box must be handed over for it.
-    void sync(bool before_search) {
-        for (auto& proxy : proxies) apply(*proxy, proxy->sync(body_epoch), before_search);
-        synced_version = world.transform_version();
-        synced = true;
+    // ---- the scene into the proxies, and into Bullet for queries -----------------------------------------
+    /// Reads every collider's world shape into its proxy.
+    void read_shapes() {
+        for (auto& proxy : proxies) apply(*proxy, proxy->sync(body_epoch));
+        read_version = world.transform_version();
+        shapes_read = true;
     }
 
-    void sync_if_stale() {
-        if (!synced || synced_version != world.transform_version()) sync(false);
-    }
-
-    void apply(ColliderProxy& proxy, ColliderProxy::Sync result, bool before_search) {
+    void apply(ColliderProxy& proxy, ColliderProxy::Sync result) {
         switch (result) {
-        case ColliderProxy::Sync::unchanged:
-            if (proxy.in_bullet && before_search) keep_dynamic(proxy);
-            return;
-        case ColliderProxy::Sync::changed:
-            if (!proxy.in_bullet) enter_bullet(proxy);
-            update_aabb(proxy);
-            proxy.reported_invalid = false;
-            return;
-        case ColliderProxy::Sync::invalid:
-            if (proxy.in_bullet) leave_bullet(proxy);
-            report_invalid(proxy);
-            return;
+            case ColliderProxy::Sync::unchanged:
+                return;
+            case ColliderProxy::Sync::changed:
+                proxy.bullet_stale = bullet_stale = true;
+                proxy.reported_invalid = false;
+                return;
+            case ColliderProxy::Sync::invalid:
+                if (proxy.in_bullet) leave_bullet(proxy);
+                report_invalid(proxy);
+                return;
+        }
+    }
+
+    /// Before a query: the shapes read again when a transform has changed or a collider has come since, and
+    /// the changed ones handed to Bullet.
+    void sync_for_queries() {
+        if (!shapes_read || read_version != world.transform_version()) read_shapes();
+        if (!bullet_stale) return;
+        for (auto& proxy : proxies) {
+            if (proxy->bullet_stale) hand_to_bullet(*proxy);
+        }
+        bullet_stale = false;
+    }
+
+    void hand_to_bullet(ColliderProxy& proxy) {
+        proxy.bullet_stale = false;
+        if (!proxy.has_shape()) return;
+        bool entering = !proxy.in_bullet;
+        if (entering) enter_bullet(proxy);
+        if (proxy.fit_broadphase_box(look_ahead(proxy)) || entering) {
+            broadphase.setAabb(proxy.object().getBroadphaseHandle(), proxy.box_min(), proxy.box_max(),
+                               &dispatcher);
         }
     }
 
@@ -156,17 +181,6 @@ struct PhysicsWorld::Impl {
     void leave_bullet(ColliderProxy& proxy) {
         bullet.removeCollisionObject(&proxy.object());
         proxy.in_bullet = false;
-    }
-
-    void update_aabb(ColliderProxy& proxy) {
-        proxy.fit_broadphase_box(look_ahead(proxy));
-        keep_dynamic(proxy);
-    }
-
-    // Bullet moves a box that has not been handed over for two searches into its static tree, whose boxes it no
-    // longer searches against each other; the step pair cache needs them all at each search.
-    void keep_dynamic(ColliderProxy& proxy) {
-        broadphase.setAabb(proxy.object().getBroadphaseHandle(), proxy.box_min(), proxy.box_max(), &dispatcher);
     }
 
     /// How far the collider's body carries it over the next few fixed steps.
@@ -186,19 +200,35 @@ struct PhysicsWorld::Impl {
     // ---- trigger pairs -------------------------------------------------------------------------------------
     /// The pairs overlapping under the trigger rules at this step, kept in `step_overlaps` (its buffer is reused).
     const std::vector<TriggerPair>& overlapping_pairs() {
-        broadphase.calculateOverlappingPairs(&dispatcher);
+        read_shapes();
+        boxes.clear();
+        boxed.clear();
+        for (auto& proxy : proxies) {
+            if (!proxy->has_shape()) continue;
+            boxes.push_back(box_of(*proxy));
+            boxed.push_back(proxy.get());
+        }
+        grid.find_pairs(boxes, candidates);
         std::vector<TriggerPair>& out = step_overlaps;
         out.clear();
-        for (auto [p0, p1] : step_pairs.pairs()) {
-            ColliderProxy& a = ColliderProxy::of(*static_cast<const btCollisionObject*>(p0->m_clientObject));
-            ColliderProxy& b = ColliderProxy::of(*static_cast<const btCollisionObject*>(p1->m_clientObject));
-            if (!TestAabbAgainstAabb2(a.reach_min(), a.reach_max(), b.reach_min(), b.reach_max())) continue;
+        for (auto [i, j] : candidates) {
+            ColliderProxy& a = *boxed[i];
+            ColliderProxy& b = *boxed[j];
             if (!pairable(a, b)) continue;
             if (!detail::convex_overlap(a.shape(), a.placement(), b.shape(), b.placement())) continue;
             out.push_back(pair_of(a, b));
         }
-        step_pairs.clear();
         return out;
+    }
+
+    detail::BoxGrid::Box box_of(const ColliderProxy& proxy) const {
+        const btVector3& lo = proxy.reach_min();
+        const btVector3& hi = proxy.reach_max();
+        Layer layer = proxy.layer();
+        return {{lo.x(), lo.y(), lo.z()},
+                {hi.x(), hi.y(), hi.z()},
+                CollisionLayers::bit(layer),
+                layers.mask(layer)};
     }
 
     // At least one trigger, at least one body, and not two colliders of the same body.
@@ -312,7 +342,7 @@ void PhysicsWorld::notify(Component& receiver, Collider& other, bool enter) {
 std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 center, float radius) {
     if (!impl_->accept(center.is_finite() && std::isfinite(radius), "overlap_sphere")) return {};
     if (radius < 0) return {};
-    impl_->sync_if_stale();
+    impl_->sync_for_queries();
     btSphereShape sphere(radius);
     std::vector<Collider*> out;
     for (ColliderProxy* proxy : impl_->overlapping(sphere, detail::to_bt(Quat::identity(), center),
@@ -328,7 +358,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     }
     Vec3 dir = direction.normalized();
     if (dir == Vec3{} || !(max_distance > 0)) return std::nullopt;
-    impl_->sync_if_stale();
+    impl_->sync_for_queries();
     float length = std::min(max_distance, impl_->reach(origin));
     if (!(length > 0)) return std::nullopt;
 
@@ -362,7 +392,7 @@ std::vector<RaycastHit> PhysicsWorld::box_cast_all(Vec3 center, Vec3 half_extent
                        "box_cast_all")) {
         return {};
     }
-    impl_->sync_if_stale();
+    impl_->sync_for_queries();
     btBoxShape box(detail::to_bt(abs(half_extents)));
     box.setMargin(0);
     Quat rotation = orientation.normalized();
@@ -394,7 +424,6 @@ void PhysicsWorld::integrate(float dt) {
 }
 
 void PhysicsWorld::dispatch_triggers() {
-    impl_->sync(true);
     detail::TriggerPairs::Changes changes = impl_->pairs.update(impl_->overlapping_pairs());
     for (const TriggerPair& pair : changes.ended) impl_->deliver(pair, false);
     for (const TriggerPair& pair : changes.began) impl_->deliver(pair, true);
@@ -410,6 +439,12 @@ void PhysicsWorld::add(Rigidbody& b) {
 void PhysicsWorld::remove(Rigidbody& b) {
     std::erase(impl_->bodies, &b);
     ++impl_->body_epoch;
+}
+CollisionLayers& PhysicsWorld::layers() {
+    return impl_->layers;
+}
+const CollisionLayers& PhysicsWorld::layers() const {
+    return impl_->layers;
 }
 size_t PhysicsWorld::collider_count() const { return impl_->proxies.size(); }
 size_t PhysicsWorld::trigger_pair_count() const { return impl_->pairs.size(); }

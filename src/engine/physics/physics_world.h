@@ -1,18 +1,21 @@
 #pragma once
-// Physics on Bullet's collision library: the engine integrates bodies itself and uses Bullet to find overlaps
-// (trigger events) and to answer queries.
+// Physics: the engine integrates bodies itself, finds the trigger pairs with a grid of its own
+// (detail/box_grid.h) and uses Bullet's collision library to answer queries.
 //
-// Trigger events: after each fixed step, each pair of enabled colliders on active objects that overlap, of which
-// at least one is a trigger and at least one belongs to a body, gets on_trigger_enter when the overlap begins and
-// on_trigger_exit when it ends, on both sides (the collider's object and, if different, its body's object).
-// Colliders of one body never pair with each other. A collider that is disabled, deactivated or removed drops its
-// pairs without an exit event; back inside a volume it enters anew. Objects marked for destruction get no further
-// events. Events come in a fixed order (ended pairs, then new ones, each by the order in which the colliders
-// first entered physics), and callbacks may destroy, disable, create or move anything.
+// Trigger events: after each fixed step, each pair of enabled colliders on active objects that overlap, of
+// which at least one is a trigger and at least one belongs to a body, gets on_trigger_enter when the overlap
+// begins and on_trigger_exit when it ends, on both sides (the collider's object and, if different, its body's
+// object). Colliders of one body never pair with each other, nor do colliders whose objects' layers do not
+// pair (layers(); by default every layer pairs with every layer). A collider that is disabled, deactivated or
+// removed drops its pairs without an exit event; back inside a volume it enters anew. Objects marked for
+// destruction get no further events. Events come in a fixed order (ended pairs, then new ones, each by the
+// order in which the colliders first entered physics), and callbacks may destroy, disable, create or move
+// anything.
 //
-// The scene is read into Bullet before each overlap test, and before a query when a transform has changed or a
-// collider has come or gone since. Shape fields changed without a transform change (a radius, a centre) reach
-// the queries at the next fixed step.
+// The scene's shapes are read before each overlap test, and before a query when a transform has changed or a
+// collider has come since; Bullet gets the changed ones only when a query comes. Shape fields changed without
+// a transform change (a radius, a centre) reach the queries at the next fixed step. Queries do not look at
+// the layer pairing: ray casts and box casts skip IgnoreRaycast, overlap queries see every layer.
 
 #include <cstddef>
 #include <memory>
@@ -21,6 +24,7 @@
 
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
+#include "engine/physics/collision_layers.h"
 
 namespace astral {
 
@@ -69,6 +73,10 @@ public:
     void remove(Collider& collider);
     void add(Rigidbody& body);
     void remove(Rigidbody& body);
+
+    /// The named layers and which of them pair for trigger events (default: every layer with every layer).
+    CollisionLayers& layers();
+    const CollisionLayers& layers() const;
 
     /// Colliders in the physics world (enabled, on active objects).
     size_t collider_count() const;

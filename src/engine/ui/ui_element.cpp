@@ -1,6 +1,7 @@
 #include "engine/ui/ui_element.h"
 
 #include "engine/core/world.h"
+#include "engine/ui/ui_system.h"
 
 namespace astral {
 
@@ -12,6 +13,13 @@ PixelRect UiElement::screen_rect() const {
     Vec3 s = transform().lossy_scale();
     float w = size.x * s.x, h = size.y * s.y;
     return {p.x - pivot.x * w, p.y - pivot.y * h, w, h};
+}
+
+void UiElement::on_enable() {
+    world().ui().elements_changed();
+}
+void UiElement::on_disable() {
+    world().ui().elements_changed();
 }
 
 void UiAction::invoke(World& world) const {

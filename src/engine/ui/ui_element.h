@@ -1,6 +1,9 @@
 #pragma once
 // UI elements live under the screen-overlay canvas. An element's world position is its pivot point in screen
-// pixels (origin bottom-left, Y up); its size is in canvas units, scaled by the canvas.
+// pixels (origin bottom-left, Y up); its size is in canvas units, scaled by the canvas. An element tells the
+// UI system when it comes into play or leaves it (created, destroyed, activated, deactivated, enabled,
+// disabled), so that the hit test keeps its element list until then: a kind of element that overrides
+// on_enable or on_disable calls this one's too.
 
 #include <string>
 #include <vector>
@@ -22,6 +25,10 @@ public:
 
     /// The element's rectangle in screen pixels.
     PixelRect screen_rect() const;
+
+protected:
+    void on_enable() override;
+    void on_disable() override;
 };
 
 /// One operation to call by name on a component (a button's click, a slider's change).

@@ -18,9 +18,10 @@ ASTRAL_DEFINE_COMPONENT(Image, ASTRAL_FIELD(color), ASTRAL_FIELD(shape), ASTRAL_
 ASTRAL_DEFINE_COMPONENT(Slider, ASTRAL_FIELD(min_value), ASTRAL_FIELD(max_value), ASTRAL_FIELD(track_color),
                         ASTRAL_FIELD(fill_color), ASTRAL_FIELD(on_value_changed),
                         ::astral::member(::astral::make_field<&Slider::value_>("value")));
-ASTRAL_DEFINE_COMPONENT(InputField, ASTRAL_FIELD(text), ASTRAL_FIELD(character_limit), ASTRAL_FIELD(placeholder),
-                        ASTRAL_FIELD(text_component));
-ASTRAL_DEFINE_COMPONENT(Button, ASTRAL_FIELD(interactable), ASTRAL_FIELD(on_click));
+ASTRAL_DEFINE_COMPONENT(InputField, ASTRAL_FIELD(text), ASTRAL_FIELD(character_limit),
+                        ASTRAL_FIELD(placeholder), ASTRAL_FIELD(text_component),
+                        ASTRAL_FIELD(counter_component));
+ASTRAL_DEFINE_COMPONENT(Button, ASTRAL_FIELD(interactable), ASTRAL_FIELD(navigable), ASTRAL_FIELD(on_click));
 ASTRAL_DEFINE_COMPONENT(OnScreenButton, ASTRAL_FIELD(button_name));
 
 void Image::set_fill_amount(float amount) {
@@ -65,6 +66,15 @@ void InputField::type(std::string_view typed) {
     }
 }
 
+void InputField::set_text(std::string_view replacement) {
+    text.clear();
+    type(replacement);
+}
+
+int InputField::length() const {
+    return static_cast<int>(utf8_length(text));
+}
+
 void InputField::erase_last() {
     while (!text.empty()) {
         char last = text.back();
@@ -80,6 +90,8 @@ void InputField::update() {
         for (int i = 0; i < input.backspaces(); ++i) erase_last();
     }
     if (Text* label = text_component.get()) label->text = text.empty() && !focused_ ? placeholder : text;
+    if (Text* counter = counter_component.get(); counter && character_limit > 0)
+        counter->text = std::to_string(length()) + "/" + std::to_string(character_limit);
 }
 
 void Button::click() {

@@ -75,7 +75,8 @@ public:
     std::string text;
     int character_limit = 0;  ///< 0: no limit (in characters, UTF-8 aware)
     std::string placeholder;
-    Ref<Text> text_component;  ///< shows the text (optional)
+    Ref<Text> text_component;     ///< shows the text (optional)
+    Ref<Text> counter_component;  ///< shows the characters used of the limit, "3/15" (optional)
 
     bool focused() const { return focused_; }
     /// Gives the field the keyboard focus.
@@ -84,6 +85,11 @@ public:
     /// Appends typed text (within the limit) or removes characters.
     void type(std::string_view typed);
     void erase_last();
+    /// Replaces the whole text, as typing it would (within the limit, no control characters): a platform's
+    /// own text field (the browser's) hands its text over this way.
+    void set_text(std::string_view replacement);
+    /// Characters in the text (UTF-8 aware).
+    int length() const;
 
 protected:
     void update() override;
@@ -97,6 +103,8 @@ class Button : public UiElement {
     ASTRAL_COMPONENT(Button, UiElement)
 public:
     bool interactable = true;
+    /// Keys and the pad can focus it; false for buttons of the play screen, where the keys steer the ship.
+    bool navigable = true;
     std::vector<UiAction> on_click;
 
     void click();

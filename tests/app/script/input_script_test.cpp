@@ -10,7 +10,8 @@ TEST(InputScriptTest, EveryActionReadsBackToTheLineItWasWrittenAs) {
         "0 press Fire1",          "0.5 release Fire1",      "1 tap Weapon2",        "1.25 axis Horizontal -0.75",
         "2 touch-down 270 480.5", "2 touch-move 300 500 2", "2.5 touch-up",         "2.5 touch-cancel 3",
         "3 type Ace  Pilot #1",   "3 backspace",            "4 click Canvas/Menu/Start", "4 wait-frames 12",
-        "4 screen 720 1280",      "0.30000001192092896 end",
+        "4 screen 720 1280",      "5 focus-out",            "5.5 focus-in",
+        "0.30000001192092896 end",
     };
     for (const char* text : lines) {
         std::vector<std::string> errors;

@@ -104,17 +104,26 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-Summary run_headless(const Options& options) {
-    World world(WorldSettings{.seed = options.seed});
-    build_probe_scene(world);
-    std::string error;
-    std::unique_ptr<GameSession> session = GameSession::open(world, options, error);
-    EXPECT_TRUE(session) << error;
-    if (!session) return {};
-    while (session->run_frame(true)) {
+/// The probe scene in a world seeded from the options, with a session opened on it.
+struct ProbeSession {
+    World world;
+    std::unique_ptr<GameSession> session;
+
+    explicit ProbeSession(const Options& options) : world(WorldSettings{.seed = options.seed}) {
+        build_probe_scene(world);
+        std::string error;
+        session = GameSession::open(world, options, error);
+        EXPECT_TRUE(session) << error;
     }
-    session->close();
-    return make_summary(world, 0);
+};
+
+Summary run_headless(const Options& options) {
+    ProbeSession run(options);
+    if (!run.session) return {};
+    while (run.session->run_frame(true)) {
+    }
+    run.session->close();
+    return make_summary(run.world, 0);
 }
 
 const char* kScript = R"(# steer, fire, pause with the button and from the keyboard, type a name
@@ -192,46 +201,47 @@ SDL_Event text_event(const char* text) {
     return e;
 }
 
+/// Plays `events` (by frame, as the desktop front end feeds them) for `frames` frames while recording them;
+/// the summary of what was played.
+Summary play_recorded(const Options& options, std::map<int, std::vector<SDL_Event>> events, int frames,
+                      int resize_at = -1) {
+    ProbeSession run(options);
+    if (!run.session) return {};
+    SdlInputMapper mapper(run.world.input());
+    for (int frame = 0; frame < frames; ++frame) {
+        if (frame == resize_at) run.world.render().screen().width = 600;  // the window was resized
+        for (const SDL_Event& e : events[frame]) mapper.handle(e);
+        mapper.set_text_entry(run.world.ui().focused_field() != nullptr);
+        EXPECT_TRUE(run.session->run_frame(false));
+    }
+    run.session->close();
+    return make_summary(run.world, 0);
+}
+
 TEST(GameSessionTest, ARecordedSessionReplaysHeadlessToTheSameSummary) {
     Options options;
     options.seed = 5;
     options.record_file = temp_path("recording.txt");
-    Summary played;
-    {
-        World world(WorldSettings{.seed = options.seed});
-        build_probe_scene(world);
-        std::string error;
-        std::unique_ptr<GameSession> session = GameSession::open(world, options, error);
-        ASSERT_TRUE(session) << error;
-        SdlInputMapper mapper(world.input());
-        // What a player did, frame by frame, as the desktop front end would have fed it.
-        std::map<int, std::vector<SDL_Event>> events = {
-            {3, {key_event(SDL_KEYDOWN, SDL_SCANCODE_RIGHT)}},
-            {9, {key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE), key_event(SDL_KEYUP, SDL_SCANCODE_SPACE)}},
-            {20, {key_event(SDL_KEYUP, SDL_SCANCODE_RIGHT), mouse_event(SDL_MOUSEBUTTONDOWN, 270, 459)}},
-            {21, {mouse_event(SDL_MOUSEBUTTONUP, 270, 459)}},  // on the name field
-            {25, {text_event("Ve"), text_event("ga")}},
-            {40, {key_event(SDL_KEYDOWN, SDL_SCANCODE_P), text_event("p")}},  // the field has the focus: P types
-            {41, {key_event(SDL_KEYUP, SDL_SCANCODE_P), mouse_event(SDL_MOUSEBUTTONDOWN, 500, 59)}},
-            {42, {mouse_event(SDL_MOUSEBUTTONUP, 500, 59)}},  // the pause button: time stands still
-            {60, {key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE)}},
-            {75, {key_event(SDL_KEYUP, SDL_SCANCODE_SPACE), mouse_event(SDL_MOUSEBUTTONDOWN, 500, 59)}},
-            {76, {mouse_event(SDL_MOUSEBUTTONUP, 500, 59)}},  // and runs again
-            {90, {mouse_event(SDL_MOUSEBUTTONDOWN, 100, 100), mouse_event(SDL_MOUSEMOTION, 120, 130)}},
-            {91, {mouse_event(SDL_MOUSEMOTION, 150, 160)}},
-            {95, {mouse_event(SDL_MOUSEBUTTONUP, 150, 160), key_event(SDL_KEYDOWN, SDL_SCANCODE_P)}},
-            {96, {key_event(SDL_KEYUP, SDL_SCANCODE_P)}},  // paused from the keyboard
-            {130, {key_event(SDL_KEYDOWN, SDL_SCANCODE_P), key_event(SDL_KEYUP, SDL_SCANCODE_P)}},
-        };
-        for (int frame = 0; frame < 200; ++frame) {
-            if (frame == 100) world.render().screen().width = 600;  // the window was resized
-            for (const SDL_Event& e : events[frame]) mapper.handle(e);
-            mapper.set_text_entry(world.ui().focused_field() != nullptr);
-            ASSERT_TRUE(session->run_frame(false));
-        }
-        session->close();
-        played = make_summary(world, 0);
-    }
+    // What a player did, frame by frame, as the desktop front end would have fed it.
+    std::map<int, std::vector<SDL_Event>> events = {
+        {3, {key_event(SDL_KEYDOWN, SDL_SCANCODE_RIGHT)}},
+        {9, {key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE), key_event(SDL_KEYUP, SDL_SCANCODE_SPACE)}},
+        {20, {key_event(SDL_KEYUP, SDL_SCANCODE_RIGHT), mouse_event(SDL_MOUSEBUTTONDOWN, 270, 459)}},
+        {21, {mouse_event(SDL_MOUSEBUTTONUP, 270, 459)}},  // on the name field
+        {25, {text_event("Ve"), text_event("ga")}},
+        {40, {key_event(SDL_KEYDOWN, SDL_SCANCODE_P), text_event("p")}},  // the field has the focus: P types
+        {41, {key_event(SDL_KEYUP, SDL_SCANCODE_P), mouse_event(SDL_MOUSEBUTTONDOWN, 500, 59)}},
+        {42, {mouse_event(SDL_MOUSEBUTTONUP, 500, 59)}},  // the pause button: time stands still
+        {60, {key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE)}},
+        {75, {key_event(SDL_KEYUP, SDL_SCANCODE_SPACE), mouse_event(SDL_MOUSEBUTTONDOWN, 500, 59)}},
+        {76, {mouse_event(SDL_MOUSEBUTTONUP, 500, 59)}},  // and runs again
+        {90, {mouse_event(SDL_MOUSEBUTTONDOWN, 100, 100), mouse_event(SDL_MOUSEMOTION, 120, 130)}},
+        {91, {mouse_event(SDL_MOUSEMOTION, 150, 160)}},
+        {95, {mouse_event(SDL_MOUSEBUTTONUP, 150, 160), key_event(SDL_KEYDOWN, SDL_SCANCODE_P)}},
+        {96, {key_event(SDL_KEYUP, SDL_SCANCODE_P)}},  // paused from the keyboard
+        {130, {key_event(SDL_KEYDOWN, SDL_SCANCODE_P), key_event(SDL_KEYUP, SDL_SCANCODE_P)}},
+    };
+    Summary played = play_recorded(options, events, 200, 100);
     std::string recording = read_file(options.record_file);
     EXPECT_NE(recording.find("wait-frames"), std::string::npos) << recording;
     EXPECT_NE(recording.find("screen 600 960"), std::string::npos) << recording;
@@ -254,6 +264,84 @@ TEST(GameSessionTest, AHeadlessRunPausedBeforeItsLastLinesEndsAfterTenStillSecon
     std::string summary = format_summary(run_headless(options));
     // 60 frames up to the pause, then ten seconds of frames standing still.
     EXPECT_NE(summary.find("frames: 660"), std::string::npos) << summary;
+}
+
+SDL_Event pad_button(Uint32 type, SDL_GameControllerButton button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.type = type;
+    e.cbutton.button = static_cast<Uint8>(button);
+    return e;
+}
+
+SDL_Event pad_stick(SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = value;
+    return e;
+}
+
+SDL_Event window_event(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    return e;
+}
+
+TEST(GameSessionTest, APadAndTheWindowsFocusAreRecordedAndReplayToTheSameSummary) {
+    Options options;
+    options.seed = 9;
+    options.record_file = temp_path("pad_recording.txt");
+    std::map<int, std::vector<SDL_Event>> events = {
+        {2, {pad_stick(SDL_CONTROLLER_AXIS_LEFTX, 30000)}},
+        {12, {pad_stick(SDL_CONTROLLER_AXIS_LEFTX, 2000)}},  // inside the dead zone: centred
+        {15, {pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)}},
+        {16, {pad_button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A)}},
+        {20, {pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START)}},
+        {21, {pad_button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_START)}},  // paused
+        {40, {window_event(SDL_WINDOWEVENT_FOCUS_LOST)}},
+        {50, {window_event(SDL_WINDOWEVENT_FOCUS_GAINED)}},
+        {60, {pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START)}},
+        {61, {pad_button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_START)}},  // and on again
+        {70, {pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT)}},
+        {80, {pad_button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_LEFT)}},
+    };
+    Summary played = play_recorded(options, events, 120);
+    std::string recording = read_file(options.record_file);
+    for (const char* line : {"axis Horizontal 0.9", "press Fire1", "press Pause", "focus-out", "focus-in"})
+        EXPECT_NE(recording.find(line), std::string::npos) << line << " in\n" << recording;
+
+    Options replay;
+    replay.seed = 9;
+    replay.headless = true;
+    replay.input_file = options.record_file;
+    EXPECT_EQ(format_summary(run_headless(replay)), format_summary(played)) << recording;
+    EXPECT_NE(format_summary(played).find("objects.Shot: 1"), std::string::npos);
+}
+
+TEST(GameSessionTest, AScriptWithAByteOrderMarkReadsLikeOneWithout) {
+    const std::string script = "0.1 tap Fire1\n0.2 axis Horizontal 1\n0.5 tap Fire1\n";
+    std::string summaries[2];
+    for (int bom = 0; bom < 2; ++bom) {
+        Options options;
+        options.seconds = 1;
+        options.input_file = temp_path("bom" + std::to_string(bom) + ".txt");
+        write_file(options.input_file, (bom ? "\xEF\xBB\xBF" : "") + script);
+        summaries[bom] = format_summary(run_headless(options));
+    }
+    EXPECT_EQ(summaries[1], summaries[0]);
+    EXPECT_NE(summaries[1].find("objects.Shot: 2"), std::string::npos) << "its first line plays too";
+}
+
+TEST(GameSessionTest, SecondsBoundARunThatAScriptHoldsStill) {
+    Options options;
+    options.seconds = 3;
+    options.input_file = temp_path("long_wait.txt");
+    write_file(options.input_file, "1 click Canvas/Hud/PauseButton\n1 wait-frames 100000\n2 tap Fire1\n");
+    std::string summary = format_summary(run_headless(options));
+    EXPECT_NE(summary.find("frames: 180"), std::string::npos) << "three seconds of frames, not 100000\n"
+                                                              << summary;
 }
 
 TEST(GameSessionTest, AScriptWithMistakesIsRefusedWithItsLines) {

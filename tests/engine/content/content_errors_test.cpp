@@ -126,6 +126,15 @@ const BadContent kBadContent[] = {
      "Craft.engine: {self: PATH} refers inside a template; in the scene use {object: PATH}"},
     {"scene object without a name", "scene.yaml", "objects:\n  - tag: Player\n", 2, 5,
      "expected name: NAME for the object"},
+    {"unknown layer in a layer pair", "scene.yaml",
+     "physics:\n  layers: [Shots]\n  unpaired_layers: [[Shots, Shot]]\nobjects: []\n", 3, 29,
+     "physics.unpaired_layers: expected Default, IgnoreRaycast or Shots, found 'Shot'"},
+    {"layer pair of one layer", "scene.yaml", "physics:\n  unpaired_layers: [[Default]]\nobjects: []\n", 2,
+     21, "physics.unpaired_layers: expected a pair of layers [A, B], found a sequence of 1 item"},
+    {"layer named twice", "scene.yaml", "physics:\n  layers: [Shots, Shots]\nobjects: []\n", 2, 19,
+     "physics.layers: the layer 'Shots' is named twice"},
+    {"unknown physics setting", "scene.yaml", "physics:\n  gravity: 0\nobjects: []\n", 2, 3,
+     "unknown key 'gravity' of physics; expected layers or unpaired_layers"},
     {"button operation nowhere on the target", "scene.yaml",
      SHIP_AND_BUTTON("{target: {object: Ship}, operation: fire}"), 9, 31,
      "Button.on_click[0].target: 'Ship' has no component with the operation 'fire'"},
@@ -165,6 +174,38 @@ TEST(ContentErrorsTest, EachFaultNamesItsPlaceAndWhatWasExpected) {
         ASSERT_EQ(report.errors.size(), 1u)
             << (report.errors.empty() ? "no error" : format_error(report.errors.back()));
         EXPECT_EQ(report.errors[0], (ContentError{c.path, c.line, c.column, c.message}));
+    }
+}
+
+TEST(ContentErrorsTest, ValuesNoGameCanMeanAreRefusedWithWhatIsAllowed) {
+    struct Case {
+        const char* label;
+        const char* text;
+        int line, column;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a negative time, on a field of the base type", "components:\n  - type: Gun\n    cooldown: -0.5\n",
+         3, 15, "Gun.cooldown is -0.5, which no game can mean: it is a time in seconds, from 0 to 60"},
+        {"a limit beyond its range", CRAFT "    speed: {min: 1, max: 900}\n", 3, 12,
+         "Craft.speed is 900, which no game can mean: it is a speed in units per second, from 0 to 100"},
+        {"an engine size far beyond the play area",
+         "components:\n  - type: BoxCollider\n    size: [1, 1, 9000]\n", 3, 11,
+         "BoxCollider.size is 9000, which no game can mean: it is a size in world units, from 0 to 500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        World world;
+        world.log().set_stream(nullptr);
+        prepare_content_world(world);
+        world.types().set_range("Armament", "cooldown", {0, 60, "a time in seconds"});
+        world.types().set_range("Craft", "speed", {0, 100, "a speed in units per second"});
+        ContentFiles files;
+        files.meshes = {kHullMesh};
+        files.templates = {kBulletTemplate, {PROBE, c.text}};
+        ContentReport report = load_content(world, files);
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_EQ(report.errors[0], (ContentError{PROBE, c.line, c.column, c.message}));
     }
 }
 

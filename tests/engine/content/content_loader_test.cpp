@@ -7,6 +7,7 @@
 #include "engine/content/content_dump.h"
 #include "engine/content/content_loader.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/ui/widgets.h"
 
 namespace astral {
@@ -180,6 +181,25 @@ TEST(ContentLoaderTest, TheSceneCanBeBuiltAgainOverTheLoadedTemplates) {
     EXPECT_TRUE(again.ok()) << errors_of(again);
     EXPECT_EQ(again.objects, 5);
     expect_fleet(world);
+}
+
+TEST(ContentLoaderTest, TheScenesPhysicsSettingsNameLayersForTheTemplatesAndSayWhichDoNotPair) {
+    ContentFiles files;
+    files.templates = {{"templates/shot.yaml", "layer: Shots\n"}};
+    files.scene = {"scene.yaml",
+                   "physics:\n  unpaired_layers: [[Shots, Shots]]\n  layers: [Shots, Rocks]\n"
+                   "objects:\n  - name: Rock\n    layer: Rocks\n"};
+    LoadedWorld loaded(files);
+    ASSERT_TRUE(loaded.report.ok()) << errors_of(loaded.report);
+    const CollisionLayers& layers = loaded.world.physics().layers();
+    Layer shots = loaded.world.find_template("shot")->layer();
+    Layer rocks = loaded.world.find("Rock")->layer();
+    EXPECT_EQ(layers.name(shots), "Shots");
+    EXPECT_EQ(layers.name(rocks), "Rocks");
+    EXPECT_FALSE(layers.pairs(shots, shots));
+    EXPECT_TRUE(layers.pairs(shots, rocks));
+    EXPECT_TRUE(layers.pairs(rocks, rocks));
+    EXPECT_NE(dump_template(loaded.world, "shot").find("\nlayer: Shots\n"), std::string::npos);
 }
 
 TEST(ContentLoaderTest, ADumpIsTheContentFormat) {

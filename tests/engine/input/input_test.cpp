@@ -57,5 +57,48 @@ TEST(InputTest, TheListenerHearsEveryQueuedEventAndReleaseAllLetsGoOfWhatIsHeld)
     EXPECT_EQ(collector.events[1].value, 1);  // clamped as applied
 }
 
+TEST(InputTest, FocusChangesBetweenFramesAndAwayAndBackStillCountsAsAway) {
+    struct Case {
+        std::vector<bool> changes;  ///< true: focus in
+        bool lost, gained, has_focus;
+    };
+    const Case cases[] = {
+        {{false}, true, false, false},
+        {{false, true}, true, true, true},  // away and back before the frame: still away, to pause the game
+        {{true}, false, true, true},
+        {{}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Input input;
+        for (bool in : c.changes) in ? input.focus_in() : input.focus_out();
+        input.begin_frame();
+        EXPECT_EQ(input.focus_lost(), c.lost);
+        EXPECT_EQ(input.focus_gained(), c.gained);
+        EXPECT_EQ(input.has_focus(), c.has_focus);
+        input.begin_frame();
+        EXPECT_FALSE(input.focus_lost()) << "for one frame";
+    }
+}
+
+TEST(InputTest, WhileCapturedReadersSeeNothingAndTheCapturerSeesThrough) {
+    Input input;
+    input.press("Submit");
+    input.set_axis("Horizontal", 1);
+    input.touch_down(0, {10, 10});
+    input.begin_frame();
+    input.set_captured(true);
+    EXPECT_FALSE(input.button_down("Submit"));
+    EXPECT_FALSE(input.button("Submit"));
+    EXPECT_EQ(input.axis("Horizontal"), 0);
+    EXPECT_EQ(input.touch_count(), 0);
+    EXPECT_TRUE(input.captured_button_down("Submit"));
+    EXPECT_EQ(input.captured_axis("Horizontal"), 1);
+    EXPECT_EQ(input.all_touches().size(), 1u);
+    input.set_captured(false);
+    input.consume("Submit");
+    EXPECT_FALSE(input.button_down("Submit")) << "a used-up press reads as not gone down";
+    EXPECT_TRUE(input.button("Submit")) << "the button is still held";
+}
+
 }  // namespace
 }  // namespace astral

@@ -166,6 +166,28 @@ TEST_F(TriggerTest, BodyObjectHearsItsChildCollidersAndCollidersOfOneBodyNeverPa
     EXPECT_EQ(world.physics().trigger_pair_count(), 2u);
 }
 
+TEST_F(TriggerTest, CollidersOfLayersThatDoNotPairNeverMeetAndQueriesStillSeeThem) {
+    CollisionLayers& layers = world.physics().layers();
+    Layer shots = *layers.add("Shots");
+    layers.set_pairs(shots, shots, false);
+    sphere("a", {0, 0, 0}, {true, true}).set_layer(shots);
+    sphere("b", {0.6f, 0, 0}, {true, true}).set_layer(shots);
+    sphere("ship", {0.3f, 0, 0}, {false, true});
+
+    step();
+    EXPECT_EQ(events(), (Journal{"a:enter:ship", "ship:enter:a", "b:enter:ship", "ship:enter:b"}))
+        << "the two shots overlap but never pair";
+    layers.set_pairs(shots, Layer::Default, false);
+    step();
+    EXPECT_EQ(events(), (Journal{"a:exit:ship", "ship:exit:a", "b:exit:ship", "ship:exit:b"}))
+        << "pairs whose layers stop pairing end";
+
+    EXPECT_EQ(world.physics().overlap_sphere({0.3f, 0, 0}, 0.1f).size(), 3u);
+    std::optional<RaycastHit> hit = world.physics().raycast({-5, 0, 0}, {1, 0, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->object().name(), "a");
+}
+
 // A moving body's broadphase box reaches ahead of it; the events must still follow the shapes exactly, whether
 // the body speeds, turns back, is carried off by hand or stops.
 TEST_F(TriggerTest, AMovingBodyMeetsExactlyWhatItsShapeOverlapsAtEachStep) {

@@ -2,26 +2,28 @@
 
 #include <filesystem>
 
+#include "engine/content/detail/physics_settings.h"
 #include "engine/content/detail/value_reader.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 
 namespace astral::content_detail {
 namespace {
 
 constexpr std::string_view kObjectKeys[] = {"name",     "tag",   "active",     "layer",   "position",
                                             "rotation", "scale", "components", "children"};
-constexpr std::string_view kLayerNames[] = {"Default", "IgnoreRaycast"};
-constexpr Layer kLayers[] = {Layer::Default, Layer::IgnoreRaycast};
+constexpr std::string_view kSceneKeys[] = {"physics", "objects"};
 
 void read_layer(YamlReader& reader, const Located& value, GameObject& object) {
-    for (size_t i = 0; i < std::size(kLayerNames); ++i) {
-        if (value.node.IsScalar() && value.node.Scalar() == kLayerNames[i]) {
-            object.set_layer(kLayers[i]);
+    const CollisionLayers& layers = object.world().physics().layers();
+    if (value.node.IsScalar()) {
+        if (std::optional<Layer> layer = layers.find(value.node.Scalar())) {
+            object.set_layer(*layer);
             return;
         }
     }
     reader.error(value.mark,
-                 "layer: expected " + list_names(kLayerNames) + ", found " + describe(value.node));
+                 "layer: expected " + list_names(layers.names()) + ", found " + describe(value.node));
 }
 
 }  // namespace
@@ -66,6 +68,18 @@ void ObjectBuilder::add_template(const ContentFile& file) {
     read_object(*pending, entries, root);
 }
 
+void ObjectBuilder::read_scene_settings(const ContentFile& file) {
+    // Faults of the file as a whole are add_scene's to report; only those of the settings are kept here.
+    std::vector<ContentError> ignored;
+    YamlReader parser(file.path, ignored);
+    std::optional<YAML::Node> document = parser.parse(file.text);
+    std::vector<MapEntry> entries;
+    if (document && document->IsMap())
+        parser.entries({*document, YamlReader::file_start()}, "the scene", entries);
+    YamlReader reader(file.path, report_.errors);
+    read_physics_settings(reader, entries, world_.physics().layers());
+}
+
 void ObjectBuilder::add_scene(const ContentFile& file) {
     std::optional<YAML::Node> document;
     PendingFile* pending = open(file, document);
@@ -75,11 +89,10 @@ void ObjectBuilder::add_scene(const ContentFile& file) {
     if (!reader.entries({*document, YamlReader::file_start()}, "the scene", entries)) return;
     const MapEntry* objects = nullptr;
     for (const MapEntry& entry : entries) {
-        constexpr std::string_view known[] = {"objects"};
         if (entry.key == "objects")
             objects = &entry;
-        else
-            reader.unknown_key(entry, "the scene", known);
+        else if (entry.key != "physics")
+            reader.unknown_key(entry, "the scene", kSceneKeys);
     }
     if (!objects) {
         reader.error(YamlReader::file_start(), "expected objects: a sequence of the scene's root objects");

@@ -24,6 +24,9 @@ public:
 
     /// Makes the template named after the file, with its children and components.
     void add_template(const ContentFile& file);
+    /// Applies the scene's physics settings (its named layers, which templates may use): before the
+    /// templates.
+    void read_scene_settings(const ContentFile& file);
     /// Makes the scene's objects; call it inside World::begin_construction.
     void add_scene(const ContentFile& file);
     /// Sets the fields of every component made since the last call.

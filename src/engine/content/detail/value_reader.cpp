@@ -4,6 +4,7 @@
 #include <cassert>
 #include <optional>
 
+#include "engine/core/text_format.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_element.h"
 
@@ -103,7 +104,50 @@ void ValueReader::read_component_fields(const TypeInfo& type, Component& compone
             reader_.unknown_key(entry, std::string(type.name), known);
             continue;
         }
-        read(*field->type(), field->at(owner), entry.value, std::string(type.name) + "." + entry.key);
+        std::string what = std::string(type.name) + "." + entry.key;
+        const size_t errors_before = reader_.error_count();
+        read(*field->type(), field->at(owner), entry.value, what);
+        const ValueRange* range = world_.types().range(type, entry.key);
+        if (range && reader_.error_count() == errors_before)
+            check_range(*field->type(), field->at(owner), *range, entry.value, what);
+    }
+}
+
+void ValueReader::check_range(const ValueType& type, const void* value, const ValueRange& range,
+                              const Located& at, const std::string& what) {
+    std::vector<float> numbers;
+    switch (type.kind) {
+        case ValueKind::integer:
+            numbers = {static_cast<float>(*static_cast<const int*>(value))};
+            break;
+        case ValueKind::real:
+            numbers = {*static_cast<const float*>(value)};
+            break;
+        case ValueKind::vec2: {
+            const Vec2& v = *static_cast<const Vec2*>(value);
+            numbers = {v.x, v.y};
+            break;
+        }
+        case ValueKind::vec3: {
+            const Vec3& v = *static_cast<const Vec3*>(value);
+            numbers = {v.x, v.y, v.z};
+            break;
+        }
+        case ValueKind::limit: {
+            const Limit& l = *static_cast<const Limit*>(value);
+            numbers = {l.min, l.max};
+            break;
+        }
+        default:
+            return;
+    }
+    for (float n : numbers) {
+        if (n >= range.min && n <= range.max) continue;
+        reader_.error(at.mark, what + " is " + format_float(n) + ", which no game can mean: it is " +
+                                   std::string(range.what) + ", from " +
+                                   format_float(static_cast<float>(range.min)) + " to " +
+                                   format_float(static_cast<float>(range.max)));
+        return;
     }
 }
 

@@ -36,6 +36,9 @@ private:
         std::string_view operation;
     };
 
+    /// A value outside the range the field declares is an error at `at`.
+    void check_range(const ValueType& type, const void* value, const ValueRange& range, const Located& at,
+                     const std::string& what);
     void read_enum(const ValueType& type, void* target, const Located& value, const std::string& what);
     void read_array(const ValueType& type, void* target, const Located& value, const std::string& what);
     void read_record(const ValueType& type, void* target, const Located& value, const std::string& what);

@@ -54,6 +54,7 @@ ColliderProxy* ColliderProxy::of(const Collider& collider) { return static_cast<
 ColliderProxy::Sync ColliderProxy::sync(uint64_t body_epoch) {
     body(body_epoch);
     trigger_ = collider_.is_trigger;
+    layer_ = collider_.object().layer();
     ColliderShape now = collider_.world_shape();
     if (placed_ && *placed_ == now) return Sync::unchanged;
     Bounds bounds = now.bounds();
@@ -70,11 +71,11 @@ ColliderProxy::Sync ColliderProxy::sync(uint64_t body_epoch) {
     return Sync::changed;
 }
 
-void ColliderProxy::fit_broadphase_box(Vec3 motion) {
+bool ColliderProxy::fit_broadphase_box(Vec3 motion) {
     bool inside = boxed_ && box_min_.x() <= reach_min_.x() && box_min_.y() <= reach_min_.y() &&
                   box_min_.z() <= reach_min_.z() && reach_max_.x() <= box_max_.x() &&
                   reach_max_.y() <= box_max_.y() && reach_max_.z() <= box_max_.z();
-    if (inside) return;
+    if (inside) return false;
     box_min_ = reach_min_;
     box_max_ = reach_max_;
     Vec3 ahead_min = from_bt(reach_min_) + motion, ahead_max = from_bt(reach_max_) + motion;
@@ -83,6 +84,7 @@ void ColliderProxy::fit_broadphase_box(Vec3 motion) {
         box_max_.setMax(to_bt(ahead_max));
     }
     boxed_ = true;
+    return true;
 }
 
 void ColliderProxy::rebuild_shape(const ColliderShape& shape) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/physics/collider_shape.h"
 
@@ -39,8 +40,9 @@ public:
     const Ref<Collider>& ref() const { return ref_; }
     uint64_t id() const { return id_; }
     uint64_t order() const { return order_; }
-    /// The collider's trigger flag at the last sync.
+    /// The collider's trigger flag and its object's layer at the last sync.
     bool is_trigger() const { return trigger_; }
+    Layer layer() const { return layer_; }
     btCollisionObject& object() { return object_; }
     const btConvexShape& shape() const { return *shape_; }
     const btTransform& placement() const { return object_.getWorldTransform(); }
@@ -49,10 +51,13 @@ public:
     const btVector3& reach_min() const { return reach_min_; }
     const btVector3& reach_max() const { return reach_max_; }
 
-    /// The box Bullet's broadphase holds: the reach, stretched along `motion` (where the collider is heading over
-    /// the next steps). It is refitted only when the reach leaves it, so that Bullet's tree is rebuilt around a
-    /// moving collider every few steps instead of at each one.
-    void fit_broadphase_box(Vec3 motion);
+    /// Whether the last sync found a finite shape.
+    bool has_shape() const { return placed_.has_value(); }
+
+    /// The box Bullet's broadphase holds: the reach, stretched along `motion` (where the collider is heading
+    /// over the next steps). It is refitted only when the reach leaves it, so that Bullet's tree is rebuilt
+    /// around a moving collider every few steps instead of at each one. True when the box was refitted.
+    bool fit_broadphase_box(Vec3 motion);
     const btVector3& box_min() const { return box_min_; }
     const btVector3& box_max() const { return box_max_; }
 
@@ -69,6 +74,7 @@ public:
     Rigidbody* synced_body() const { return body_; }
 
     bool in_bullet = false;          ///< added to Bullet's world (only while its shape is finite)
+    bool bullet_stale = false;       ///< the shape changed since Bullet last saw it
     bool reported_invalid = false;   ///< the non-finite shape has been logged
     size_t index = 0;                ///< position in the physics world's list
 
@@ -81,6 +87,7 @@ private:
     uint64_t id_;
     uint64_t order_;
     bool trigger_ = false;
+    Layer layer_ = Layer::Default;
     btCollisionObject object_;
     std::unique_ptr<btConvexShape> shape_;
     std::optional<ColliderShape> placed_;  ///< what Bullet holds

@@ -5,9 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -37,26 +35,30 @@ public:
     /// ended and began, each in pair order. Ended pairs include those of colliders that have left physics; the
     /// caller skips them.
     Changes update(const std::vector<TriggerPair>& now);
-    size_t size() const { return pairs_.size(); }
+    size_t size() const { return entries_.size(); }
 
 private:
-    struct Registrations {
-        uint64_t first_id, second_id;
-        bool operator==(const Registrations&) const = default;
-    };
-    struct RegistrationsHash {
-        size_t operator()(const Registrations& r) const;
-    };
     struct Entry {
         TriggerPair pair;
         uint64_t seen;  ///< the last update that listed it
     };
+    static constexpr uint32_t kEmpty = ~uint32_t{0};
+    struct Slot {
+        uint64_t first_id = 0, second_id = 0;
+        uint32_t index = kEmpty;  ///< into entries_, or kEmpty
+    };
 
-    // Hashed, since most pairs go on from one step to the next: a step looks each pair up once instead of
-    // sorting them all again; only the pairs that ended or began are sorted.
-    // Pairs come and go by the hundred at each step: their nodes come from a pool rather than the heap.
-    std::pmr::unsynchronized_pool_resource pool_;
-    std::pmr::unordered_map<Registrations, Entry, RegistrationsHash> pairs_{&pool_};
+    // Most pairs go on from one step to the next: a step looks each one up in an open-addressing table of
+    // indices into the entries instead of sorting them all again; only the pairs that ended or began are
+    // sorted. The table is rebuilt after a step that changed anything.
+    uint32_t find(const TriggerPair& pair) const;
+    void rebuild_table();
+    size_t slot_of(uint64_t first_id, uint64_t second_id) const;
+
+    std::vector<Entry> entries_;
+    std::vector<Entry> kept_;  ///< scratch of update
+    std::vector<Slot> table_;
+    int table_bits_ = 0;
     uint64_t updates_ = 0;
 };
 
