@@ -9,16 +9,24 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth wrk curl python3 imagemagick
+  postgresql libpq-dev nginx
 )
+
+# The tests run PostgreSQL and nginx as this unprivileged user when they run as root (PostgreSQL refuses root).
+add_test_user() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  id astral-test >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin astral-test
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then add_test_user; exit 0; fi
 
 echo "Installing: ${missing[*]}" >&2
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+add_test_user

@@ -1,10 +1,13 @@
--- wrk script: nine table reads for every game report, with seeded random reports.
+-- wrk script: READS_PER_REPORT (default 9) table reads for every game report, with seeded random reports;
+-- 0 sends reports only.
 local threads = {}
 
 function setup(thread)
   thread:set("seed", #threads + 1)
   table.insert(threads, thread)
 end
+
+local reads_per_report = tonumber(os.getenv("READS_PER_REPORT") or "9")
 
 function init(args)
   math.randomseed(seed)
@@ -13,7 +16,7 @@ end
 
 function request()
   sent = sent + 1
-  if sent % 10 ~= 0 then
+  if sent % (reads_per_report + 1) ~= 0 then
     return wrk.format("GET", "/GetHighscore.php")
   end
   local body = string.format("score=%d&stage=%d&boltLevel=%d&sphereLevel=%d&laserLevel=%d",

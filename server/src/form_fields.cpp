@@ -1,5 +1,8 @@
 #include "form_fields.h"
 
+#include <httplib.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
@@ -15,6 +18,21 @@ std::string range_reason(const std::string& name, std::int32_t min, std::int32_t
 }
 
 }  // namespace
+
+FormFields parse_form_fields(std::string_view encoded) {
+    FormFields fields;
+    while (!encoded.empty()) {
+        std::size_t end = std::min(encoded.find('&'), encoded.size());
+        std::string_view pair = encoded.substr(0, end);
+        encoded.remove_prefix(std::min(end + 1, encoded.size()));
+        if (pair.empty()) continue;
+        std::size_t equals = std::min(pair.find('='), pair.size());
+        std::string_view value = equals < pair.size() ? pair.substr(equals + 1) : std::string_view();
+        fields.emplace(httplib::detail::decode_url(std::string(pair.substr(0, equals)), true),
+                       httplib::detail::decode_url(std::string(value), true));
+    }
+    return fields;
+}
 
 FieldValue<std::string> single_field(const FormFields& fields, const std::string& name) {
     auto [first, last] = fields.equal_range(name);

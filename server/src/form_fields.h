@@ -19,6 +19,10 @@ struct FieldValue {
     bool ok() const { return error.empty(); }
 };
 
+/// The fields of a URL-encoded form ("a=1&b=x%20y"), every one kept, repeats included, so that a field
+/// given twice is refused even when both values agree.
+FormFields parse_form_fields(std::string_view encoded);
+
 /// The one value of field `name`; an error when it is missing or given more than once.
 FieldValue<std::string> single_field(const FormFields& fields, const std::string& name);
 

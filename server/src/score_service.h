@@ -4,20 +4,26 @@
 //                               -> the row id when the game made the table, else -1
 //   POST /SubmitHighscore.php   id, name -> names a game that made the table, within NAME_WINDOW_MS
 //   GET  /GetHighscore.php      -> name and score lines, best first
-// Bodies over MAX_BODY_BYTES are refused, game reports are limited per client address, every request is
-// logged without its body.
+//   GET  /health                -> "ok" while the store answers (for load balancers and monitors)
+// With a web root it also serves the game's web page and its files at "/". Bodies over MAX_BODY_BYTES
+// are refused, connections are bounded (see ConnectionGuard), game reports and name attempts are limited
+// per client address, every request is logged without its body.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "clock.h"
-#include "rate_limiter.h"
+#include "connection_guard.h"
 #include "request_log.h"
 #include "score_store.h"
+#include "static_files.h"
+#include "table_cache.h"
 
 namespace httplib {
 class Server;
@@ -29,15 +35,24 @@ namespace astral::scores {
 
 inline constexpr std::size_t MAX_BODY_BYTES = 4096;
 inline constexpr std::int64_t REPORT_WINDOW_MS = 60 * 1000;
+inline constexpr std::int64_t NAME_ATTEMPT_WINDOW_MS = 60 * 1000;
 
 struct ServiceConfig {
-    std::string db_path;
+    std::string db_path;  ///< a SQLite file, or a postgresql:// URI
     std::string bind_address = "127.0.0.1";
     int port = 0;  ///< 0: any free port, see ScoreService::port()
     int table_size = 10;
     std::size_t reports_per_minute = 60;  ///< per client address
-    std::size_t threads = 32;             ///< each open keep-alive connection holds one
-    std::string cert_file;                ///< with key_file: serve HTTPS
+    std::size_t names_per_minute = 10;    ///< name attempts per client address, refused ones included
+    std::size_t threads = 32;             ///< workers for whole requests; an HTTPS connection holds one
+    std::size_t db_connections = 8;       ///< PostgreSQL connections kept open
+    std::int64_t table_cache_ms = 1000;   ///< how old the table served may be
+    ConnectionLimits connection_limits;
+    /// Proxies (nginx) whose X-Real-IP header names the client; others are taken as the client.
+    std::vector<std::string> trusted_proxies;
+    std::string web_root;  ///< when set, the web page's files are served at "/"
+    GameIdSource game_ids = random_game_ids();
+    std::string cert_file;  ///< with key_file: serve HTTPS
     std::string key_file;
     Clock clock = system_clock();
     LogSink log = stderr_log_sink();
@@ -62,7 +77,7 @@ public:
     void stop();
 
 private:
-    ScoreService(ServiceConfig config, std::unique_ptr<ScoreStore> store);
+    ScoreService(ServiceConfig config, std::unique_ptr<ScoreStore> store, std::optional<StaticFiles> files);
     bool listen(std::string& error);
     /// A certificate or a key is configured (listen() refuses one without the other).
     bool serves_https() const;
@@ -72,11 +87,22 @@ private:
     void submit_player_data(const httplib::Request& request, httplib::Response& response);
     void submit_highscore(const httplib::Request& request, httplib::Response& response);
     void get_highscore(httplib::Response& response);
+    /// 200 while the store answers, for a load balancer's or a monitor's checks.
+    void health(httplib::Response& response);
+    /// Refuses the request with 429 when `client_address` is over `limit`; false then.
+    bool admitted(const AttemptLimit& limit, const httplib::Request& request, httplib::Response& response,
+                  const char* refusal);
+    /// The client's address: the peer's, or the one a trusted proxy names.
+    std::string client_address(const httplib::Request& request) const;
     void log_request(const httplib::Request& request, const httplib::Response& response);
 
     ServiceConfig config_;
     std::unique_ptr<ScoreStore> store_;
-    RateLimiter report_limiter_;
+    std::optional<StaticFiles> files_;
+    AttemptLimit report_limit_;
+    AttemptLimit name_limit_;
+    TableCache table_cache_;
+    ConnectionGuard guard_;
     std::unique_ptr<httplib::Server> http_;
     int port_ = 0;
     std::mutex state_mutex_;

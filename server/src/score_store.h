@@ -1,23 +1,22 @@
 #pragma once
-// The games and the table, kept in one SQLite file.
+// What the service keeps: the games, the table and the per-address attempt counts, behind one interface with
+// two implementations: a SQLite file for one machine and PostgreSQL for several instances on one database.
 //
-// Design note: one connection behind a mutex. Every operation is a few index look-ups, so serialising them
-// costs far less than the HTTP work around them, and it keeps each report's rank and insert atomic. The file
-// is in WAL mode with a busy time-out, so another process (a backup, the sqlite3 shell) can read or write it
-// while the server runs; a WalCheckpointer keeps the log short. The schema carries its version in
-// `PRAGMA user_version` and is brought up to date at open, inside one transaction.
+// Both follow the same rules. A game makes the table when fewer than `table_size` stored games score at least
+// as much (earlier games win ties); a name is attached only to a game that made the table, has none yet and
+// was reported less than NAME_WINDOW_MS ago, and of two racing names exactly one wins. Game ids come from a
+// GameIdSource, so that they cannot be guessed from one another.
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sqlite_handle.h"
+#include "game_ids.h"
+#include "rate_limiter.h"
 #include "submissions.h"
-#include "wal_checkpointer.h"
 
 namespace astral::scores {
 
@@ -36,37 +35,45 @@ struct StoredGame {
 
 enum class NameOutcome { attached, unknown_game, not_in_table, already_named, window_closed, storage_failed };
 
+/// A sliding-window limit on one kind of attempt ("report", "name"), counted per client address.
+struct AttemptLimit {
+    std::string kind;
+    std::size_t limit = 1;
+    std::int64_t window_ms = 60 * 1000;
+};
+
+struct StoreConfig {
+    /// A SQLite file path, or a "postgresql://" / "postgres://" connection URI.
+    std::string location;
+    int table_size = 10;
+    GameIdSource ids = random_game_ids();
+    std::size_t connections = 8;  ///< database connections kept open (PostgreSQL)
+};
+
 class ScoreStore {
 public:
-    /// Opens or creates the database file and brings its schema up to date; nothing, with `error` set, when
-    /// the file cannot be used. The table keeps the best `table_size` games.
-    static std::unique_ptr<ScoreStore> open(const std::string& path, int table_size, std::string& error);
+    virtual ~ScoreStore() = default;
 
-    /// Stores a finished game reported at `now_ms`; it makes the table when fewer than `table_size` stored
-    /// games have a score at least as high (earlier games win ties). Nothing, with `error` set, on failure.
-    std::optional<StoredGame> add_game(const GameReport& report, std::int64_t now_ms, std::string& error);
+    /// Stores a finished game reported at `now_ms` and ranks it. Nothing, with `error` set, on failure.
+    virtual std::optional<StoredGame> add_game(const GameReport& report, std::int64_t now_ms,
+                                               std::string& error) = 0;
 
-    /// Names game `id` if it made the table, has no name yet and was reported less than NAME_WINDOW_MS
-    /// before `now_ms`; otherwise nothing changes.
-    NameOutcome attach_name(std::int64_t id, std::string_view name, std::int64_t now_ms);
+    /// Names game `id` when the rules allow it; otherwise nothing changes and the outcome says why.
+    virtual NameOutcome attach_name(std::int64_t id, std::string_view name, std::int64_t now_ms) = 0;
 
     /// The table, best first; nothing, with `error` set, on failure.
-    std::optional<std::vector<TableRow>> table(std::string& error);
+    virtual std::optional<std::vector<TableRow>> table(std::string& error) = 0;
 
-private:
-    ScoreStore(SqliteConnection db, int table_size) : db_(std::move(db)), table_size_(table_size) {}
-    bool prepare_statements(std::string& error);
-    std::optional<StoredGame> insert_ranked(const GameReport& report, std::int64_t now_ms,
-                                            std::string& error);
-    /// Why the name update for `id` changed nothing.
-    NameOutcome explain_refused_name(std::int64_t id);
-
-    std::mutex mutex_;
-    SqliteConnection db_;
-    int table_size_;
-    SqliteStatement begin_, commit_, rollback_;
-    SqliteStatement count_at_least_, insert_game_, top_games_, attach_name_, find_game_;
-    std::unique_ptr<WalCheckpointer> checkpointer_;
+    /// Counts an attempt by `client` at `now_ms` if it fits in `limit`, as seen by every service that shares
+    /// this store. A store that cannot be reached admits (the request then fails on its own).
+    virtual Admission admit(const AttemptLimit& limit, const std::string& client, std::int64_t now_ms) = 0;
 };
+
+/// True when `location` names a PostgreSQL database rather than a SQLite file.
+bool is_postgres_location(std::string_view location);
+
+/// Opens the store `config.location` names and brings its schema up to date; nothing, with `error` set, when
+/// it cannot be used.
+std::unique_ptr<ScoreStore> open_score_store(const StoreConfig& config, std::string& error);
 
 }  // namespace astral::scores

@@ -12,6 +12,7 @@ constexpr long MAX_TABLE_SIZE = 1000;
 constexpr long MAX_THREADS = 256;
 constexpr long MAX_PORT = 65535;
 constexpr long MAX_REPORTS_PER_MINUTE = 1000000;
+constexpr long MAX_CONNECTIONS = 10000;
 
 /// Reads a whole number in [min, max] into `out`; an error text otherwise.
 std::optional<std::string> read_number(const std::string& option, const std::string& text, long min, long max,
@@ -43,6 +44,12 @@ std::optional<std::string> parse_server_options(const std::vector<std::string>& 
             return error;
         };
     };
+    auto append = [](std::vector<std::string>& target) {
+        return [&target](const std::string&, const std::string& value) -> std::optional<std::string> {
+            target.push_back(value);
+            return std::nullopt;
+        };
+    };
     using Reader = std::function<std::optional<std::string>(const std::string&, const std::string&)>;
     const std::map<std::string, Reader> readers = {
         {"--port", number(config.port, 0, MAX_PORT)},
@@ -52,7 +59,13 @@ std::optional<std::string> parse_server_options(const std::vector<std::string>& 
         {"--cert", text(config.cert_file)},
         {"--key", text(config.key_file)},
         {"--reports-per-minute", number(config.reports_per_minute, 1, MAX_REPORTS_PER_MINUTE)},
+        {"--names-per-minute", number(config.names_per_minute, 1, MAX_REPORTS_PER_MINUTE)},
         {"--threads", number(config.threads, 1, MAX_THREADS)},
+        {"--connections-per-address",
+         number(config.connection_limits.connections_per_address, 1, MAX_CONNECTIONS)},
+        {"--db-connections", number(config.db_connections, 1, MAX_THREADS)},
+        {"--trusted-proxy", append(config.trusted_proxies)},
+        {"--web-root", text(config.web_root)},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
@@ -74,14 +87,20 @@ std::optional<std::string> parse_server_options(const std::vector<std::string>& 
 }
 
 std::string server_usage() {
-    return "usage: astral-scores --port P --db FILE [options]\n"
+    return "usage: astral-scores --port P --db FILE|URI [options]\n"
            "  --port P                 port to listen on; 0 picks a free one (printed at start)\n"
            "  --db FILE                SQLite database file, created when missing\n"
+           "  --db postgresql://...    PostgreSQL database shared by several instances\n"
            "  --bind ADDR              address to listen on (default 127.0.0.1, loopback only)\n"
            "  --table-size N           rows in the highscore table (default 10)\n"
            "  --cert FILE --key FILE   serve HTTPS with this PEM certificate and private key\n"
            "  --reports-per-minute N   game reports accepted per client address (default 60)\n"
-           "  --threads N              request threads, one per open connection (default 32)\n"
+           "  --names-per-minute N     name attempts accepted per client address (default 10)\n"
+           "  --threads N              request threads (default 32); an HTTPS connection holds one\n"
+           "  --connections-per-address N  connections one address may keep waiting (default 8)\n"
+           "  --db-connections N       PostgreSQL connections kept open (default 8)\n"
+           "  --trusted-proxy ADDR     a proxy whose X-Real-IP header names the client (repeatable)\n"
+           "  --web-root DIR           serve the web page's files in DIR at /\n"
            "  --help                   this text\n";
 }
 

@@ -68,6 +68,17 @@ SqliteConnection SqliteConnection::open(const std::string& path, std::string& er
     return connection;
 }
 
+void SqliteConnection::on_commit(std::function<void(int wal_pages)> hook) {
+    commit_hook_ = std::make_unique<std::function<void(int)>>(std::move(hook));
+    sqlite3_wal_hook(
+        db_.get(),
+        [](void* hook, sqlite3*, const char*, int pages) {
+            (*static_cast<std::function<void(int)>*>(hook))(pages);
+            return SQLITE_OK;
+        },
+        commit_hook_.get());
+}
+
 SqliteStatement SqliteConnection::prepare(std::string_view sql, std::string& error) {
     SqliteStatement statement;
     std::string_view rest;

@@ -3,6 +3,7 @@
 // parameter; no SQL text is ever built from outside input.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ public:
     /// Prepares and runs constant SQL, one or more statements whose rows are not needed.
     bool execute(std::string_view sql, std::string& error);
     void set_busy_timeout_ms(int milliseconds);
+    /// Calls `hook` after each commit with the number of pages then in the write-ahead log (replacing
+    /// SQLite's automatic checkpoints).
+    void on_commit(std::function<void(int wal_pages)> hook);
     /// Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
     std::int64_t last_insert_id() const;
@@ -71,6 +75,7 @@ private:
     struct Closer {
         void operator()(sqlite3* db) const;
     };
+    std::unique_ptr<std::function<void(int)>> commit_hook_;  ///< kept where SQLite can point at it
     std::unique_ptr<sqlite3, Closer> db_;
 };
 

@@ -67,7 +67,7 @@ Routine HerokuDatabase::SubmitPlayerData(PlayerData data, std::function<void(int
     }
     std::optional<int32_t> id = parse_int32(reply.body);
     if (!id) {
-        log.error("Bad format: " + reply.body);
+        log.error("Bad format: " + reply_excerpt(reply.body));
         callback(ERROR_STATE);
         co_return;
     }
@@ -108,11 +108,11 @@ std::vector<NameScoreData> HerokuDatabase::ExtractNameScoreData(std::string_view
         std::optional<std::string_view> score_line = lines.next();
         if (!score_line) {
             // A reply cut short after a name: the name has no score to show, so it is left out.
-            log.error("Bad format: no score line after the name " + std::string(*name));
+            log.error("Bad format: no score line after the name " + reply_excerpt(*name));
             break;
         }
         std::optional<int32_t> score = parse_int32(*score_line);
-        if (!score) log.error("Bad format: " + std::string(*score_line));
+        if (!score) log.error("Bad format: " + reply_excerpt(*score_line));
         rows.push_back({std::string(*name), score.value_or(0)});
     }
     return rows;

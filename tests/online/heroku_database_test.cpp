@@ -107,6 +107,28 @@ TEST_F(HerokuDatabaseTest, ReportAnswersAreParsedAndBadOnesKeepTheRowId) {
     }
 }
 
+TEST_F(HerokuDatabaseTest, OversizedOrLongBadRepliesFailWithOneShortLineEach) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::string error_part;
+    };
+    const Case cases[] = {
+        {"50 MB", std::string(50u * 1024 * 1024, 'x'), reply_too_large_error()},
+        {"just under the cap, but no number", std::string(MAX_REPLY_BYTES - 1, 'x'), "Bad format: xxx"},
+    };
+    for (const Case& c : cases) {
+        world.log().clear();
+        server.answer("/SubmitPlayerData.php", c.reply);
+        EXPECT_EQ(report(), (std::vector<int>{HerokuDatabase::BUSY_STATE, HerokuDatabase::ERROR_STATE}))
+            << c.name;
+        ASSERT_EQ(world_log().lines().size(), 1u) << c.name;
+        const std::string& line = world_log().lines()[0].text;
+        EXPECT_NE(line.find(c.error_part), std::string::npos) << c.name << ": " << line.substr(0, 200);
+        EXPECT_LT(line.size(), 200u) << c.name;
+    }
+}
+
 TEST_F(HerokuDatabaseTest, TheFirstCallbackRunsBeforeTheStartReturns) {
     server.answer("/SubmitPlayerData.php", "3");
     std::vector<int> ids;

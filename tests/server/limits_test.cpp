@@ -93,5 +93,34 @@ TEST_F(LimitsTest, UnknownPathsAndWrongMethods) {
     }
 }
 
+TEST_F(LimitsTest, BehindATrustedProxyTheClientIsTheAddressItNames) {
+    auto report_from = [&](const std::string& address) {
+        httplib::Client http = client();
+        http.set_default_headers({{"X-Real-IP", address}});
+        httplib::Result reply = http.Post("/SubmitPlayerData.php", httplib::Params{{"score", "1"},
+                                                                                   {"stage", "1"},
+                                                                                   {"boltLevel", "1"},
+                                                                                   {"sphereLevel", "1"},
+                                                                                   {"laserLevel", "1"}});
+        return reply ? reply->status : -1;
+    };
+    struct Case {
+        std::vector<std::string> trusted;
+        int second_player;  ///< the status of another player's report after the first one's
+    };
+    const Case cases[] = {{{"127.0.0.1"}, 200}, {{}, 429}};
+    for (const Case& c : cases) {
+        restart_with([&](ServiceConfig& one_each) {
+            one_each.reports_per_minute = 1;
+            one_each.trusted_proxies = c.trusted;
+        });
+        EXPECT_EQ(report_from("203.0.113.7"), 200);
+        EXPECT_EQ(report_from("198.51.100.2"), c.second_player)
+            << "header ignored unless the proxy is trusted";
+        EXPECT_EQ(report_from("203.0.113.7"), 429);
+        advance_ms(REPORT_WINDOW_MS);
+    }
+}
+
 }  // namespace
 }  // namespace astral::scores::testing

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -154,6 +156,41 @@ TEST_F(NameTest, SqlAndMarkupLookingNamesAreStoredVerbatimAndHarmless) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->get_header_value("X-Content-Type-Options"), "nosniff")
         << "browsers must not read a name as markup";
+}
+
+TEST_F(NameTest, IdsAreRandomWithinThirtyOneBitsAndDrawnAgainWhenTaken) {
+    restart_with([](ServiceConfig& random) {
+        random.table_size = 100;
+        random.game_ids = random_game_ids();
+    });
+    std::set<std::int64_t> ids;
+    for (int i = 0; i < 40; ++i) ids.insert(std::stoll(report_in_table(i)));
+    EXPECT_EQ(ids.size(), 40u);
+    EXPECT_GE(*ids.begin(), 1);
+    EXPECT_LE(*ids.rbegin(), MAX_GAME_ID);
+    EXPECT_GT(*ids.rbegin() - *ids.begin(), 1000000) << "not a sequence";
+
+    std::vector<std::int64_t> draws = {5, 5, 5, 9};
+    std::atomic<std::size_t> next{0};
+    restart_with([&](ServiceConfig& repeating) {
+        repeating.game_ids = [&] { return draws[std::min(next++, draws.size() - 1)]; };
+    });
+    EXPECT_EQ(report_in_table(1000), "5");
+    EXPECT_EQ(report_in_table(2000), "9") << "5 is taken";
+    EXPECT_EQ(table().substr(0, 12), "\n2000\n\n1000\n");
+}
+
+TEST_F(NameTest, NameAttemptsAreLimitedPerAddressWrongIdsIncluded) {
+    restart_with([](ServiceConfig& strict) { strict.names_per_minute = 3; });
+    std::string id = report_in_table(10);
+    for (const char* guess : {"77", "78", "79"}) EXPECT_EQ(name(guess, "Eve"), 400) << guess;
+    httplib::Result refused = post("/SubmitHighscore.php", {{"id", id}, {"name", "Ann"}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->get_header_value("Retry-After"), "60");
+    advance_ms(NAME_ATTEMPT_WINDOW_MS);
+    EXPECT_EQ(name(id, "Ann"), 200);
+    EXPECT_EQ(table(), "Ann\n10\n");
 }
 
 }  // namespace

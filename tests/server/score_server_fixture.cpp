@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <stdexcept>
+
+#include "postgres_server.h"
+
 namespace astral::scores::testing {
 
 TempFolder::TempFolder() {
@@ -18,13 +22,20 @@ TempFolder::~TempFolder() {
 }
 
 void ScoreServerTest::SetUp() {
+    if (testing_on_postgres()) postgres_uri_ = PostgresServer::shared().create_database();
     start(config());
+}
+
+std::string ScoreServerTest::db_path() const {
+    return postgres_uri_.empty() ? (folder.path() / "scores.db").string() : postgres_uri_;
 }
 
 ServiceConfig ScoreServerTest::config() {
     ServiceConfig service_config;
     service_config.db_path = db_path();
     service_config.threads = 4;
+    service_config.game_ids = [this] { return next_game_id++; };
+    service_config.names_per_minute = 1000;  // the name tests try many names; the limit has a test of its own
     service_config.clock = [this] { return now_ms.load(); };
     service_config.log = [this](const std::string& line) {
         std::lock_guard lock(log_mutex_);
@@ -40,7 +51,21 @@ void ScoreServerTest::start(ServiceConfig service_config) {
     serving_ = std::thread([this] { service_->serve(); });
 }
 
+ScoreService& ScoreServerTest::start_another(ServiceConfig service_config) {
+    std::string error;
+    std::unique_ptr<ScoreService> other = ScoreService::create(std::move(service_config), error);
+    if (!other) throw std::runtime_error("another service did not start: " + error);
+    ScoreService& started = *other;
+    others_.emplace_back(std::move(other), std::thread([&started] { started.serve(); }));
+    return started;
+}
+
 void ScoreServerTest::stop() {
+    for (auto& [other, serving] : others_) {
+        other->stop();
+        serving.join();
+    }
+    others_.clear();
     if (!service_) return;
     service_->stop();
     serving_.join();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,8 @@ protected:
 
     TempFolder folder;
     std::atomic<std::int64_t> now_ms{START_MS};
+    /// The service's ids in these tests: 1, 2, 3, ... across restarts, so that tests can name games.
+    std::atomic<std::int64_t> next_game_id{1};
 
     void SetUp() override;
     void TearDown() override { stop(); }
@@ -42,11 +45,22 @@ protected:
     /// A configuration on this test's database, clock and log; change it, then `start` it.
     ServiceConfig config();
     void start(ServiceConfig service_config);
-    /// Stops the service and closes its database; afterwards every request's log line is in `log_lines`.
+    /// Stops the service (and any other started) and closes its database; afterwards every request's log
+    /// line is in `log_lines`.
     void stop();
+    /// Starts one more service on `service_config` (on the same database, for tests of several instances);
+    /// `stop` stops it too.
+    ScoreService& start_another(ServiceConfig service_config);
     void restart() {
         stop();
         start(config());
+    }
+    /// Restarts the service on this test's configuration changed by `change`.
+    void restart_with(const std::function<void(ServiceConfig&)>& change) {
+        stop();
+        ServiceConfig changed = config();
+        change(changed);
+        start(changed);
     }
     void advance_ms(std::int64_t ms) { now_ms += ms; }
 
@@ -63,12 +77,16 @@ protected:
     std::string table();
     std::vector<std::string> log_lines();
 
-    std::string db_path() const { return (folder.path() / "scores.db").string(); }
+    /// This test's database: a SQLite file, or with ASTRAL_TEST_STORE=postgresql a fresh database on the
+    /// suite's PostgreSQL server.
+    std::string db_path() const;
     int port() const { return service_->port(); }
 
 private:
+    std::string postgres_uri_;
     std::unique_ptr<ScoreService> service_;
     std::thread serving_;
+    std::vector<std::pair<std::unique_ptr<ScoreService>, std::thread>> others_;
     std::mutex log_mutex_;
     std::vector<std::string> log_lines_;
 };

@@ -43,12 +43,12 @@ TEST_F(LifecycleTest, RefusesADatabaseItCannotUse) {
     std::string newer = (folder.path() / "newer.db").string();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 3", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     std::string garbage = (folder.path() / "garbage.db").string();
     std::ofstream(garbage) << std::string(4096, 'g');
     const Case cases[] = {
-        {"schema from a newer server", newer, "newer than this server's 1"},
+        {"schema from a newer server", newer, "newer than this server's 2"},
         {"not a database", garbage, "not a database"},
         {"folder missing", (folder.path() / "missing" / "scores.db").string(), "cannot open database"},
     };
@@ -98,22 +98,11 @@ TEST_F(LifecycleTest, LogsEachRequestWithoutNames) {
     }
 }
 
-/// Writes a self-signed certificate for 127.0.0.1 and its key as PEM files.
-void write_test_certificate(const std::string& cert_file, const std::string& key_file) {
-    ::astral::testing::TestCertificate made = ::astral::testing::make_test_certificate();
-    FILE* out = std::fopen(cert_file.c_str(), "w");
-    PEM_write_X509(out, made.certificate.get());
-    std::fclose(out);
-    out = std::fopen(key_file.c_str(), "w");
-    PEM_write_PrivateKey(out, made.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(out);
-}
-
 TEST_F(LifecycleTest, ServesHttpsWithACertificateAndKey) {
     stop();
     std::string cert = (folder.path() / "cert.pem").string();
     std::string key = (folder.path() / "key.pem").string();
-    write_test_certificate(cert, key);
+    ::astral::testing::write_test_certificate(cert, key);
     ServiceConfig secure = config();
     secure.cert_file = cert;
     secure.key_file = key;

@@ -1,7 +1,7 @@
 #pragma once
-// A running `astral-scores` program on a loopback port of its choosing, for tests that talk to the real process.
-// It dies with the test process, even when that one crashes: left running, it would hold the test runner's output
-// open and stall the whole test run.
+// A running `astral-scores` program on a loopback port of its choosing, for tests that talk to the real
+// process. It dies with the test process, even when that one crashes: left running, it would hold the test
+// runner's output open and stall the whole test run.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,13 +11,16 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace astral::testing {
 
 class ScoreServerProcess {
 public:
-    /// Starts `program` on the database `db_path`; its standard error goes to `log_path` when one is given.
-    ScoreServerProcess(const std::string& program, const std::string& db_path, const std::string& log_path = {}) {
+    /// Starts `program` on the database `db_path` (with `options` after), its standard error going to
+    /// `log_path` when one is given.
+    ScoreServerProcess(const std::string& program, const std::string& db_path,
+                       const std::string& log_path = {}, std::vector<std::string> options = {}) {
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
@@ -30,8 +33,12 @@ public:
                 int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
                 if (log >= 0) dup2(log, STDERR_FILENO);
             }
-            execl(program.c_str(), program.c_str(), "--port", "0", "--db", db_path.c_str(),
-                  static_cast<char*>(nullptr));
+            std::vector<std::string> args = {program, "--port", "0", "--db", db_path};
+            args.insert(args.end(), options.begin(), options.end());
+            std::vector<char*> argv;
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         close(out[1]);

@@ -2,9 +2,12 @@
 // A self-signed certificate for 127.0.0.1 and its key, made in memory, for tests that speak TLS on loopback.
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace astral::testing {
 
@@ -24,11 +27,22 @@ inline TestCertificate make_test_certificate() {
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, made.key.get());
     X509_NAME* subject = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert, subject);
     X509_sign(cert, made.key.get(), EVP_sha256());
     return made;
+}
+
+/// Writes a fresh test certificate and its key as PEM files.
+inline void write_test_certificate(const std::string& cert_file, const std::string& key_file) {
+    TestCertificate made = make_test_certificate();
+    FILE* out = std::fopen(cert_file.c_str(), "w");
+    PEM_write_X509(out, made.certificate.get());
+    std::fclose(out);
+    out = std::fopen(key_file.c_str(), "w");
+    PEM_write_PrivateKey(out, made.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(out);
 }
 
 }  // namespace astral::testing

@@ -20,11 +20,6 @@ long to_milliseconds(float seconds) {
     return std::max(1L, std::lround(static_cast<double>(seconds) * 1000.0));
 }
 
-size_t append_body(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
 }  // namespace
 
 struct CurlHttpClient::Transfer {
@@ -32,9 +27,21 @@ struct CurlHttpClient::Transfer {
     Pending<HttpResponse> result;
     std::string form_body;
     std::string body;
+    bool too_large = false;
     char error[CURL_ERROR_SIZE] = {};
 
     ~Transfer() { curl_easy_cleanup(easy); }
+
+    /// libcurl's write callback: keeps the body up to MAX_REPLY_BYTES, and ends the transfer past it.
+    static size_t append_body(char* data, size_t size, size_t count, void* user) {
+        auto* transfer = static_cast<Transfer*>(user);
+        if (transfer->body.size() + size * count > MAX_REPLY_BYTES) {
+            transfer->too_large = true;
+            return 0;
+        }
+        transfer->body.append(data, size * count);
+        return size * count;
+    }
 };
 
 struct CurlHttpClient::Impl {
@@ -78,8 +85,10 @@ Pending<HttpResponse> CurlHttpClient::start(std::string url, std::optional<std::
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, to_milliseconds(timeouts_.total_seconds));
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "AstralVanguard/0.1");
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &append_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->body);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::append_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    // A reply announced as too large is refused before its body comes.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_REPLY_BYTES));
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     if (form_body) {
         // libcurl posts POSTFIELDS as application/x-www-form-urlencoded.
@@ -111,6 +120,8 @@ void CurlHttpClient::poll() {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
         if (code == CURLE_OK) {
             response.body = std::move(transfer->body);
+        } else if (transfer->too_large || code == CURLE_FILESIZE_EXCEEDED) {
+            response.error = reply_too_large_error();
         } else {
             response.error = transfer->error[0] ? transfer->error : curl_easy_strerror(code);
         }

@@ -31,7 +31,20 @@ float positive_seconds(const Settings& settings, std::string_view key, float fal
     return fallback;
 }
 
+constexpr std::size_t EXCERPT_BYTES = 80;
+
 }  // namespace
+
+std::string reply_too_large_error() {
+    return "The reply is larger than " + std::to_string(MAX_REPLY_BYTES / 1024) + " KB; it was not read.";
+}
+
+std::string reply_excerpt(std::string_view body) {
+    if (body.size() <= EXCERPT_BYTES) return std::string(body);
+    std::size_t cut = EXCERPT_BYTES;
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
+    return std::string(body.substr(0, cut)) + "... (" + std::to_string(body.size()) + " bytes)";
+}
 
 Pending<HttpResponse> failed_response(std::string error) {
     Pending<HttpResponse> result;

@@ -23,6 +23,17 @@ struct HttpResponse {
     bool ok() const { return error.empty(); }
 };
 
+/// The most a reply body may hold: a score service's reply is a few kilobytes, so anything larger is refused
+/// as a failed request rather than kept in memory.
+inline constexpr std::size_t MAX_REPLY_BYTES = 64 * 1024;
+
+/// The error text of a reply refused for its size.
+std::string reply_too_large_error();
+
+/// At most the first 80 bytes of a reply, for a log line about a reply that could not be read, with its
+/// full size when it was cut.
+std::string reply_excerpt(std::string_view body);
+
 /// A result that has already arrived: the failure `error`, with no reply.
 Pending<HttpResponse> failed_response(std::string error);
 

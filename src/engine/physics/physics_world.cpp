@@ -37,11 +37,6 @@ btDefaultCollisionConstructionInfo small_pools() {
     return info;
 }
 
-TriggerPair pair_of(ColliderProxy& a, ColliderProxy& b) {
-    if (b.order() < a.order()) return pair_of(b, a);
-    return {a.ref(), b.ref(), a.order(), b.order(), a.id(), b.id()};
-}
-
 // The collider is still in physics under the same registration, and neither gone nor going.
 bool registered(const Ref<Collider>& ref, uint64_t id) {
     const Collider* c = ref.get();
@@ -92,8 +87,19 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> bodies;  ///< in the order they were enabled
     detail::TriggerPairs pairs;
     detail::BoxGrid grid;
-    std::vector<detail::BoxGrid::Box> boxes;  ///< buffers of overlapping_pairs
-    std::vector<ColliderProxy*> boxed;        ///< the proxy of each box
+    // What the pair loop needs of each collider with a shape, read once per step into contiguous arrays, so
+    // that testing a candidate pair does not reach into the two proxies (buffers of overlapping_pairs).
+    struct Entrant {
+        btVector3 centre;
+        btScalar radius;  ///< of a sphere; negative for the other shapes
+        bool trigger;
+        Rigidbody* body;
+        ColliderProxy* proxy;
+        uint64_t order, id;
+        Ref<Collider> ref;
+    };
+    std::vector<detail::BoxGrid::Box> boxes;
+    std::vector<Entrant> entrants;  ///< beside each box
     std::vector<detail::BoxGrid::Pair> candidates;
     std::vector<TriggerPair> step_overlaps;
     std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
@@ -132,6 +138,10 @@ struct PhysicsWorld::Impl {
     /// Reads every collider's world shape into its proxy.
     void read_shapes() {
         for (auto& proxy : proxies) apply(*proxy, proxy->sync(body_epoch));
+        mark_read();
+    }
+
+    void mark_read() {
         read_version = world.transform_version();
         shapes_read = true;
     }
@@ -200,25 +210,50 @@ struct PhysicsWorld::Impl {
     // ---- trigger pairs -------------------------------------------------------------------------------------
     /// The pairs overlapping under the trigger rules at this step, kept in `step_overlaps` (its buffer is reused).
     const std::vector<TriggerPair>& overlapping_pairs() {
-        read_shapes();
         boxes.clear();
-        boxed.clear();
-        for (auto& proxy : proxies) {
-            if (!proxy->has_shape()) continue;
-            boxes.push_back(box_of(*proxy));
-            boxed.push_back(proxy.get());
+        entrants.clear();
+        for (auto& proxy : proxies) {  // the shapes read, and the step's arrays filled, in one pass
+            apply(*proxy, proxy->sync(body_epoch));
+            if (proxy->has_shape()) enter_step(*proxy);
         }
+        mark_read();
         grid.find_pairs(boxes, candidates);
         std::vector<TriggerPair>& out = step_overlaps;
         out.clear();
         for (auto [i, j] : candidates) {
-            ColliderProxy& a = *boxed[i];
-            ColliderProxy& b = *boxed[j];
-            if (!pairable(a, b)) continue;
-            if (!detail::convex_overlap(a.shape(), a.placement(), b.shape(), b.placement())) continue;
+            const Entrant& a = entrants[i];
+            const Entrant& b = entrants[j];
+            if (!pairable(a, b) || !overlap(a, b)) continue;
             out.push_back(pair_of(a, b));
         }
         return out;
+    }
+
+    void enter_step(ColliderProxy& proxy) {
+        boxes.push_back(box_of(proxy));
+        const ColliderShape& shape = proxy.placed_shape();
+        bool sphere = shape.kind == ColliderShape::Kind::sphere;
+        // The body is as found by this step's sync: nothing has run since.
+        entrants.push_back({proxy.placement().getOrigin(), sphere ? btScalar(shape.radius) : btScalar(-1),
+                            proxy.is_trigger(), proxy.synced_body(), &proxy, proxy.order(), proxy.id(),
+                            proxy.ref()});
+    }
+
+    static TriggerPair pair_of(const Entrant& a, const Entrant& b) {
+        if (b.order < a.order) return pair_of(b, a);
+        return {a.ref, b.ref, a.order, b.order, a.id, b.id};
+    }
+
+    // Spheres are tested from the array alone; the other shapes through their proxies.
+    static bool overlap(const Entrant& a, const Entrant& b) {
+        const ColliderProxy& pa = *a.proxy;
+        const ColliderProxy& pb = *b.proxy;
+        if (a.radius >= 0 && b.radius >= 0) {
+            return detail::spheres_overlap(a.centre, a.radius, b.centre, b.radius);
+        }
+        if (a.radius >= 0) return detail::sphere_overlap(a.centre, a.radius, pb.shape(), pb.placement());
+        if (b.radius >= 0) return detail::sphere_overlap(b.centre, b.radius, pa.shape(), pa.placement());
+        return detail::convex_overlap(pa.shape(), pa.placement(), pb.shape(), pb.placement());
     }
 
     detail::BoxGrid::Box box_of(const ColliderProxy& proxy) const {
@@ -232,12 +267,10 @@ struct PhysicsWorld::Impl {
     }
 
     // At least one trigger, at least one body, and not two colliders of the same body.
-    bool pairable(ColliderProxy& a, ColliderProxy& b) {
-        if (!a.is_trigger() && !b.is_trigger()) return false;
-        Rigidbody* body_a = a.synced_body();  // nothing has run since the sync
-        Rigidbody* body_b = b.synced_body();
-        if (!body_a && !body_b) return false;
-        return body_a != body_b;
+    static bool pairable(const Entrant& a, const Entrant& b) {
+        if (!a.trigger && !b.trigger) return false;
+        if (!a.body && !b.body) return false;
+        return a.body != b.body;
     }
 
     /// One pair's event on its way to both sides. A callback may remove or disable either collider, so the pair

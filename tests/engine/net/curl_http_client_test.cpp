@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "engine/core/settings.h"
 #include "engine/net/curl_http_client.h"
@@ -85,6 +86,54 @@ TEST_F(HttpClientTest, FailuresCarryTheLibrarysErrorTextAndEndWithinTheTimeOut) 
         EXPECT_GE(seconds, c.min_seconds) << c.name;
         EXPECT_LT(seconds, timeout + 2.0) << c.name;
     }
+}
+
+TEST_F(HttpClientTest, AReplyOverTheCapIsAFailedRequestAndNeverKept) {
+    constexpr std::size_t huge = 50u * 1024 * 1024;
+    httplib::Server server;
+    // Made on the fly, so that neither side holds the 50 MB; the provider stops when the client hangs up.
+    auto stream = [](std::size_t offset, httplib::DataSink& sink) {
+        static const std::string block(64 * 1024, 'x');
+        if (offset < huge) return sink.write(block.data(), block.size());
+        sink.done();
+        return true;
+    };
+    server.Get("/sized", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            huge, "text/plain",
+            [&](std::size_t offset, std::size_t, httplib::DataSink& sink) { return stream(offset, sink); });
+    });
+    server.Get("/chunked", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain", stream);
+    });
+    server.Get("/just-fits", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(MAX_REPLY_BYTES, 'y'), "text/plain");
+    });
+    server.set_keep_alive_max_count(1);  // one request per connection: stopping never waits on an idle one
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::yield();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    for (const char* path : {"/sized", "/chunked"}) {
+        Pending<HttpResponse> reply = http->get(base + path);
+        ASSERT_TRUE(step_until([&] { return reply.ready(); })) << path;
+        EXPECT_FALSE(reply.value().ok()) << path;
+        EXPECT_EQ(reply.value().error, reply_too_large_error()) << path;
+        EXPECT_EQ(reply.value().body, "") << path;
+    }
+    Pending<HttpResponse> fits = http->get(base + "/just-fits");
+    ASSERT_TRUE(step_until([&] { return fits.ready(); }));
+    EXPECT_TRUE(fits.value().ok()) << fits.value().error;
+    EXPECT_EQ(fits.value().body.size(), MAX_REPLY_BYTES);
+    server.stop();
+    serving.join();
+}
+
+TEST(ReplyExcerpt, KeepsShortRepliesAndCutsLongOnesAtACharacter) {
+    EXPECT_EQ(reply_excerpt("<html>oops</html>\n"), "<html>oops</html>\n");
+    std::string long_reply = std::string(79, 'a') + "\xC3\xA9" + std::string(5000, 'b');
+    EXPECT_EQ(reply_excerpt(long_reply), std::string(79, 'a') + "... (5081 bytes)");
 }
 
 TEST_F(HttpClientTest, TheReplyArrivesAtAFrameAndTheAwaitingRoutineResumesInIt) {

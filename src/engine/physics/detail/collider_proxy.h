@@ -53,6 +53,8 @@ public:
 
     /// Whether the last sync found a finite shape.
     bool has_shape() const { return placed_.has_value(); }
+    /// The world shape Bullet holds; only while has_shape().
+    const ColliderShape& placed_shape() const { return *placed_; }
 
     /// The box Bullet's broadphase holds: the reach, stretched along `motion` (where the collider is heading
     /// over the next steps). It is refitted only when the reach leaves it, so that Bullet's tree is rebuilt

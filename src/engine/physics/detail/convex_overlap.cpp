@@ -29,25 +29,6 @@ btScalar point_segment_distance(const btVector3& point, const btCapsuleShape& ca
     return (point - (tc.getOrigin() + axis * along)).length();
 }
 
-// Sets `overlap` for a sphere against another shape; false when no closed form applies.
-bool sphere_overlap(const btSphereShape& sphere, const btTransform& ts, const btConvexShape& other,
-                    const btTransform& to, bool& overlap) {
-    const btVector3& centre = ts.getOrigin();
-    btScalar reach = sphere.getRadius() + kTouchTolerance;
-    if (is(other, SPHERE_SHAPE_PROXYTYPE)) {
-        reach += static_cast<const btSphereShape&>(other).getRadius();
-        overlap = (centre - to.getOrigin()).length2() <= reach * reach;
-    } else if (is(other, BOX_SHAPE_PROXYTYPE)) {
-        overlap = point_box_distance(centre, static_cast<const btBoxShape&>(other), to) <= reach;
-    } else if (is(other, CAPSULE_SHAPE_PROXYTYPE)) {
-        const auto& capsule = static_cast<const btCapsuleShape&>(other);
-        overlap = point_segment_distance(centre, capsule, to) <= reach + capsule.getRadius();
-    } else {
-        return false;
-    }
-    return true;
-}
-
 // Any pair of convex shapes: GJK on the shapes' cores, then their margins (a sphere's or a capsule's radius).
 bool gjk_overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
     btVector3 guess = tb.getOrigin() - ta.getOrigin();
@@ -59,13 +40,36 @@ bool gjk_overlap(const btConvexShape& a, const btTransform& ta, const btConvexSh
 
 }  // namespace
 
-bool convex_overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
-    bool overlap = false;
-    if (is(a, SPHERE_SHAPE_PROXYTYPE) && sphere_overlap(static_cast<const btSphereShape&>(a), ta, b, tb, overlap)) {
-        return overlap;
+bool spheres_overlap(const btVector3& a, btScalar radius_a, const btVector3& b, btScalar radius_b) {
+    btScalar reach = radius_a + kTouchTolerance;
+    reach += radius_b;
+    return (a - b).length2() <= reach * reach;
+}
+
+bool sphere_overlap(const btVector3& centre, btScalar radius, const btConvexShape& other,
+                    const btTransform& to) {
+    if (is(other, SPHERE_SHAPE_PROXYTYPE)) {
+        const auto& sphere = static_cast<const btSphereShape&>(other);
+        return spheres_overlap(centre, radius, to.getOrigin(), sphere.getRadius());
     }
-    if (is(b, SPHERE_SHAPE_PROXYTYPE) && sphere_overlap(static_cast<const btSphereShape&>(b), tb, a, ta, overlap)) {
-        return overlap;
+    btScalar reach = radius + kTouchTolerance;
+    if (is(other, BOX_SHAPE_PROXYTYPE)) {
+        return point_box_distance(centre, static_cast<const btBoxShape&>(other), to) <= reach;
+    }
+    if (is(other, CAPSULE_SHAPE_PROXYTYPE)) {
+        const auto& capsule = static_cast<const btCapsuleShape&>(other);
+        return point_segment_distance(centre, capsule, to) <= reach + capsule.getRadius();
+    }
+    btSphereShape sphere(radius);
+    return gjk_overlap(sphere, btTransform(btQuaternion::getIdentity(), centre), other, to);
+}
+
+bool convex_overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+    if (is(a, SPHERE_SHAPE_PROXYTYPE)) {
+        return sphere_overlap(ta.getOrigin(), static_cast<const btSphereShape&>(a).getRadius(), b, tb);
+    }
+    if (is(b, SPHERE_SHAPE_PROXYTYPE)) {
+        return sphere_overlap(tb.getOrigin(), static_cast<const btSphereShape&>(b).getRadius(), a, ta);
     }
     return gjk_overlap(a, ta, b, tb);
 }

@@ -16,5 +16,10 @@ inline constexpr btScalar kTouchTolerance = 1e-4f;
 
 /// True when the shapes overlap or touch.
 bool convex_overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb);
+/// The same test for a sphere given by its centre and radius, and for two such spheres, without their shape
+/// objects: the same results as convex_overlap on the shapes (with `a` first).
+bool sphere_overlap(const btVector3& centre, btScalar radius, const btConvexShape& other,
+                    const btTransform& to);
+bool spheres_overlap(const btVector3& a, btScalar radius_a, const btVector3& b, btScalar radius_b);
 
 }  // namespace astral::detail

@@ -38,28 +38,31 @@ public:
     size_t size() const { return entries_.size(); }
 
 private:
-    struct Entry {
-        TriggerPair pair;
-        uint64_t seen;  ///< the last update that listed it
-    };
     static constexpr uint32_t kEmpty = ~uint32_t{0};
+    static constexpr size_t kNoSlot = ~size_t{0};
     struct Slot {
         uint64_t first_id = 0, second_id = 0;
         uint32_t index = kEmpty;  ///< into entries_, or kEmpty
+        uint32_t seen = 0;        ///< the last update that listed it
     };
 
     // Most pairs go on from one step to the next: a step looks each one up in an open-addressing table of
-    // indices into the entries instead of sorting them all again; only the pairs that ended or began are
-    // sorted. The table is rebuilt after a step that changed anything.
-    uint32_t find(const TriggerPair& pair) const;
+    // indices into the entries and stamps it there, instead of sorting them all again; only the pairs that
+    // ended or began are sorted, and only they are taken out of the table or put into it.
+    size_t find_slot(const TriggerPair& pair) const;
+    void insert_slot(const TriggerPair& pair, uint32_t index);
+    void erase_slot(size_t slot);
     void rebuild_table();
+    void erase(size_t slot);
+    void insert(const TriggerPair& pair);
+    std::vector<TriggerPair> stamp(const std::vector<TriggerPair>& now);
     size_t slot_of(uint64_t first_id, uint64_t second_id) const;
 
-    std::vector<Entry> entries_;
-    std::vector<Entry> kept_;  ///< scratch of update
+    std::vector<TriggerPair> entries_;  ///< the current pairs, in no particular order
+    std::vector<size_t> ended_slots_;   ///< scratch of update
     std::vector<Slot> table_;
     int table_bits_ = 0;
-    uint64_t updates_ = 0;
+    uint32_t updates_ = 0;
 };
 
 }  // namespace astral::detail
