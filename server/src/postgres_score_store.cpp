@@ -147,9 +147,9 @@ std::optional<StoredGame> PostgresScoreStore::add_game(const GameReport& report,
 std::optional<bool> PostgresScoreStore::makes_table(PgConnection& db, std::int32_t score,
                                                     std::string& error) {
     // shown_ is a constant of this program, never outside input.
-    PgResult count = db.query("SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= $1 AND " + shown_ +
-                                  " LIMIT $2) AS better",
-                              {number(score), number(table_size_)});
+    PgResult count = db.query(
+        "SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= $1 AND " + shown_ + " LIMIT $2) AS better",
+        {number(score), number(table_size_)});
     if (!count.ok()) {
         error = count.error();
         return std::nullopt;
@@ -213,9 +213,9 @@ NameOutcome PostgresScoreStore::explain_refused_name(PgConnection& db, std::int6
 std::optional<std::vector<TableRow>> PostgresScoreStore::table(std::string& error) {
     PgConnectionPool::Lease db = pool_.acquire(error);
     if (!db) return std::nullopt;
-    PgResult top = db->query(
-        "SELECT name, score FROM games WHERE " + shown_ + " ORDER BY score DESC, arrival LIMIT $1",
-        {number(table_size_)});
+    PgResult top =
+        db->query("SELECT name, score FROM games WHERE " + shown_ + " ORDER BY score DESC, arrival LIMIT $1",
+                  {number(table_size_)});
     if (!top.ok()) {
         error = top.error();
         return std::nullopt;
@@ -271,15 +271,17 @@ ReplayOutcome PostgresScoreStore::add_replay(const ReplaySubmission& replay, std
     std::string error;
     PgConnectionPool::Lease db = pool_.acquire(error);
     if (!db) return ReplayOutcome::storage_failed;
-    return in_transaction(*db, "BEGIN", error, [&] {
-               return insert_replay(*db, replay, now_ms, window_ms, verification);
-           }).value_or(ReplayOutcome::storage_failed);
+    return in_transaction(*db, "BEGIN", error,
+                          [&] { return insert_replay(*db, replay, now_ms, window_ms, verification); })
+        .value_or(ReplayOutcome::storage_failed);
 }
 
-std::optional<ReplayOutcome> PostgresScoreStore::insert_replay(PgConnection& db, const ReplaySubmission& replay,
+std::optional<ReplayOutcome> PostgresScoreStore::insert_replay(PgConnection& db,
+                                                               const ReplaySubmission& replay,
                                                                std::int64_t now_ms, std::int64_t window_ms,
                                                                Verification verification) {
-    PgResult game = db.query("SELECT made_table, reported_at_ms FROM games WHERE id = $1", {number(replay.id)});
+    PgResult game =
+        db.query("SELECT made_table, reported_at_ms FROM games WHERE id = $1", {number(replay.id)});
     if (!game.ok()) return std::nullopt;
     if (game.rows() == 0) return ReplayOutcome::unknown_game;
     if (game.text(0, 0) != "t") return ReplayOutcome::not_in_table;
@@ -324,9 +326,9 @@ void PostgresScoreStore::set_verification(std::int64_t game_id, Verification ver
     PgConnectionPool::Lease db = pool_.acquire(error);
     if (!db) return;
     // A verdict is final: a second verifier of the same replay (see requeue_checked_replays) changes nothing.
-    db->query("UPDATE games SET verification = $1 WHERE id = $2 AND verification IN ($3, $4)",
-              {state(verification), number(game_id), state(Verification::awaiting),
-               state(Verification::checking)});
+    db->query(
+        "UPDATE games SET verification = $1 WHERE id = $2 AND verification IN ($3, $4)",
+        {state(verification), number(game_id), state(Verification::awaiting), state(Verification::checking)});
 }
 
 Verification PostgresScoreStore::verification(std::int64_t game_id) {

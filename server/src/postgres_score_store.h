@@ -4,12 +4,13 @@
 // Design note: each request is one short transaction on a pooled connection. A report that may make the
 // table is ranked under a transaction-scoped advisory lock, so two instances cannot both count the same free
 // place in the table; a name is attached by one conditional UPDATE, which PostgreSQL re-checks after waiting
-// for a concurrent one, so of two racing names exactly one changes the row. Attempts are rows stamped with their time and
-// counted under a lock per client. A game's replay is kept by an INSERT that does nothing when one is
-// there, so of two racing replays exactly one is kept; a verifier takes the oldest waiting replay with
+// for a concurrent one, so of two racing names exactly one changes the row. Attempts are rows stamped with
+// their time and counted under a lock per client. A game's replay is kept by an INSERT that does nothing when
+// one is there, so of two racing replays exactly one is kept; a verifier takes the oldest waiting replay with
 // FOR UPDATE SKIP LOCKED, so two verifiers never take the same one, and a verdict is written only over a
-// game still awaiting or being checked, so it is written once. The schema version lives in table `astral_schema` and migrations run in
-// one transaction under an advisory lock, so instances starting together migrate once.
+// game still awaiting or being checked, so it is written once. The schema version lives in table
+// `astral_schema` and migrations run in one transaction under an advisory lock, so instances starting
+// together migrate once.
 
 #include <atomic>
 

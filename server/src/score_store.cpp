@@ -6,7 +6,8 @@
 namespace astral::scores {
 
 std::string shown_games_condition(bool verified_only) {
-    return verified_only ? "verification = " + std::to_string(static_cast<int>(Verification::verified)) : "TRUE";
+    return verified_only ? "verification = " + std::to_string(static_cast<int>(Verification::verified))
+                         : "TRUE";
 }
 
 bool is_postgres_location(std::string_view location) {
