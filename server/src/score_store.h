@@ -95,10 +95,10 @@ public:
 
     // ---- replays: a game that made the table may be followed by its recording, once, within a window ----
     /// Keeps the replay of a game that made the table and has none yet, if it comes within `window_ms` of the
-    /// game's report, and puts the game in the state `verification` (a replay no verifier can take is not
-    /// left awaiting one, not even for a moment).
-    virtual ReplayOutcome add_replay(const ReplaySubmission& replay, std::int64_t now_ms,
-                                     std::int64_t window_ms, Verification verification) = 0;
+    /// game's report, and puts the game in the state `verification` (a replay no verifier can take is not left
+    /// awaiting one, not even for a moment).
+    virtual ReplayOutcome add_replay(const ReplaySubmission& replay, std::int64_t now_ms, std::int64_t window_ms,
+                                     Verification verification) = 0;
     /// The oldest replay awaiting a verifier, now marked `checking`; nothing when there is none.
     virtual std::optional<PendingReplay> take_pending_replay() = 0;
     virtual void set_verification(std::int64_t game_id, Verification verification) = 0;

@@ -111,9 +111,9 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::open(const StoreConfig& conf
         return nullptr;
     }
     // Replays a verifier had when the service stopped wait again.
-    std::string requeue =
-        "UPDATE games SET verification = " + std::to_string(static_cast<int>(Verification::awaiting)) +
-        " WHERE verification = " + std::to_string(static_cast<int>(Verification::checking));
+    std::string requeue = "UPDATE games SET verification = " +
+                          std::to_string(static_cast<int>(Verification::awaiting)) + " WHERE verification = " +
+                          std::to_string(static_cast<int>(Verification::checking));
     if (!db.execute(requeue, failure)) {
         error = "database '" + path + "': " + failure;
         return nullptr;
@@ -145,9 +145,9 @@ bool SqliteScoreStore::prepare_statements(std::string& error) {
         "SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= ?1 AND " + shown + " LIMIT ?2)";
     const std::string top_games =
         "SELECT name, score FROM games WHERE " + shown + " ORDER BY score DESC, arrival LIMIT ?1";
-    const std::string replay_at_rank = "SELECT replays.recording FROM (SELECT id FROM games WHERE " + shown +
-                                       " ORDER BY score DESC, arrival LIMIT 1 OFFSET ?1) AS row LEFT JOIN "
-                                       "replays ON replays.game_id = row.id";
+    const std::string replay_at_rank =
+        "SELECT replays.recording FROM (SELECT id FROM games WHERE " + shown +
+        " ORDER BY score DESC, arrival LIMIT 1 OFFSET ?1) AS row LEFT JOIN replays ON replays.game_id = row.id";
     Entry entries[] = {
         {begin_, "BEGIN IMMEDIATE"},
         {commit_, "COMMIT"},
