@@ -8,7 +8,7 @@ packages=(
   libopenal-dev libbullet-dev libyaml-cpp-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth wrk curl python3
+  xvfb xauth wrk curl python3 imagemagick
   postgresql libpq-dev nginx
 )
 

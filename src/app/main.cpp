@@ -55,12 +55,14 @@ int main(int argc, char** argv) {
     }
 
     auto start = std::chrono::steady_clock::now();
-    int status =
-        runs_headless(options) ? run_headless(*world, *session) : run_desktop(*world, *session, options);
-    session->close();
-    world->stored_settings().save_if_changed(world->log());
-    if (status == 0) status = finish_game(*world, options);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (options.summary) std::fputs(format_summary(make_summary(*world, wall)).c_str(), stdout);
-    return status;
+    auto finish_run = [&](int status) {
+        session->close();
+        world->stored_settings().save_if_changed(world->log());
+        if (status == 0) status = finish_game(*world, options);
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (options.summary) std::fputs(format_summary(make_summary(*world, wall)).c_str(), stdout);
+        return status;
+    };
+    if (runs_headless(options)) return finish_run(run_headless(*world, *session));
+    return run_desktop(*world, *session, options, finish_run);
 }

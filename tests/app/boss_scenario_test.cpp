@@ -110,7 +110,7 @@ TEST_F(BossScenarioTest, EachBossShowsItsNameChangesPhaseFiresAndDiesWithTheSlow
                 << c.name << " phase " << phase;
             seenInFight.insert(seen.begin(), seen.end());
         }
-        EXPECT_TRUE(std::ranges::any_of(c.special, [&](const std::string& name) {
+        EXPECT_TRUE(std::any_of(c.special.begin(), c.special.end(), [&](const std::string& name) {
             return seenInFight.contains(name);
         })) << c.name;
         const int scoreBefore = manager.score();

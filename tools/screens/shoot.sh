@@ -6,22 +6,23 @@
 # http://127.0.0.1:18778 gets a silent one (it takes the connection and never answers: a slow service). Needs a
 # release build, xvfb-run and, for the silent server, python3.
 #   tools/screens/shoot.sh [NAME.input ...] [-- extra astral options for every script, e.g. --seed 3]
+#   tools/screens/shoot.sh --sheet   # the contact sheet: the menus, each galaxy, each boss and the game over,
+#                                    # each at 540 x 960 and 1080 x 2400, side by side in
+#                                    # build/screens/contact_sheet.png (needs ImageMagick's montage)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 astral="${ASTRAL:-$root/build/release/astral}"  # ASTRAL=path picks another build
 out="$root/build/screens"
 mkdir -p "$out"
-scripts=()
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do scripts+=("$1"); shift; done
-[ "${1:-}" = "--" ] && shift
-[ ${#scripts[@]} -eq 0 ] && scripts=("$root"/tools/screens/*.input)
-for script in "${scripts[@]}"; do
-  name="$(basename "$script" .input)"
+
+# shoot SCRIPT NAME [astral options...]: one screenshot of SCRIPT into $out/NAME.png.
+shoot() {
+  local script="$1" name="$2"
+  shift 2
+  local frames own server="" db=""
   frames="$(sed -n '1s/^# frames \([0-9][0-9]*\)$/\1/p' "$script")"
-  [ -n "$frames" ] || { echo "$script: the first line must be '# frames N'" >&2; exit 1; }
+  [ -n "$frames" ] || { echo "$script: the first line must be '# frames N'" >&2; return 1; }
   read -r -a own <<< "$(sed -n '2s/^# options //p' "$script")"
-  server=""
-  db=""
   if [[ " ${own[*]-} " == *" http://127.0.0.1:18777 "* ]]; then
     db="$(mktemp -u "${TMPDIR:-/tmp}/screens-scores.XXXXXX.db")"
     "$root/build/release/astral-scores" --port 18777 --db "$db" >/dev/null 2>&1 &
@@ -39,4 +40,44 @@ while True: held.append(s.accept())' &
     "$astral" --input "$script" --frames "$frames" --screenshot "$out/$name.png" --log-level warning ${own[@]+"${own[@]}"} "$@"
   if [ -n "$server" ]; then kill "$server"; wait "$server" 2>/dev/null || true; rm -f ${db:+"$db"}; fi
   echo "$out/$name.png"
+}
+
+# The script played on a 1080 x 2400 screen: its header, then the screen size, then its lines.
+tall_copy() {
+  local script="$1" copy="$2"
+  { sed -n '1,2p' "$script"; echo "0 screen 1080 2400"; sed '1,2d' "$script"; } > "$copy"
+}
+
+sheet() {
+  command -v montage >/dev/null || { echo "shoot.sh --sheet needs ImageMagick's montage" >&2; return 1; }
+  local names=(menu how_to_play galaxy1 galaxy2 galaxy3 boss_battleship boss_flagship boss_mothership gameover)
+  local work tiles=() pids=() name
+  work="$(mktemp -d)"
+  for name in "${names[@]}"; do
+    tall_copy "$root/tools/screens/$name.input" "$work/$name.input"
+    # Four at a time: each draws every frame in software.
+    shoot "$root/tools/screens/$name.input" "sheet_$name" >/dev/null & pids+=($!)
+    shoot "$work/$name.input" "sheet_${name}_tall" >/dev/null & pids+=($!)
+    if [ ${#pids[@]} -ge 4 ]; then wait "${pids[@]}"; pids=(); fi
+  done
+  [ ${#pids[@]} -eq 0 ] || wait "${pids[@]}"
+  rm -rf "$work"
+  for name in "${names[@]}"; do
+    tiles+=(-label "$name" "$out/sheet_$name.png" -label "$name (tall)" "$out/sheet_${name}_tall.png")
+  done
+  montage "${tiles[@]}" -tile 6x -geometry x420+6+6 -background '#101018' -fill '#E0E0E0' -pointsize 16 \
+    -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -depth 8 "$out/contact_sheet.png"
+  echo "$out/contact_sheet.png"
+}
+
+if [ "${1:-}" = "--sheet" ]; then
+  sheet
+  exit
+fi
+scripts=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do scripts+=("$1"); shift; done
+[ "${1:-}" = "--" ] && shift
+[ ${#scripts[@]} -eq 0 ] && scripts=("$root"/tools/screens/*.input)
+for script in "${scripts[@]}"; do
+  shoot "$script" "$(basename "$script" .input)" "$@"
 done

@@ -1,14 +1,21 @@
 #include "app/cli/command_line.h"
 
 #include <charconv>
+#include <type_traits>
+
+#include "engine/core/number_text.h"
 
 namespace astral {
 namespace {
 
 template <class T>
-bool parse_number(const std::string& text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+bool parse_option_number(const std::string& text, T& out) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return parse_number(text, out);
+    } else {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size();
+    }
 }
 
 }  // namespace
@@ -30,17 +37,17 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         else if (arg == "--bench-draw") out.bench_draw = true;
         else if (arg == "--build-id") out.build_id = true;
         else if (arg == "--frames") {
-            if (!(error = value(text)) && (!parse_number(text, out.frames) || out.frames <= 0))
+            if (!(error = value(text)) && (!parse_option_number(text, out.frames) || out.frames <= 0))
                 error = "--frames takes a positive whole number, not '" + text + "'";
         }
         else if (arg == "--seconds") {
-            if (!(error = value(text)) && (!parse_number(text, out.seconds) || out.seconds < 0))
+            if (!(error = value(text)) && (!parse_option_number(text, out.seconds) || out.seconds < 0))
                 error = "--seconds takes a number of game seconds, not '" + text + "'";
         } else if (arg == "--fps") {
-            if (!(error = value(text)) && (!parse_number(text, out.fps) || out.fps <= 0))
+            if (!(error = value(text)) && (!parse_option_number(text, out.fps) || out.fps <= 0))
                 error = "--fps takes a positive whole number, not '" + text + "'";
         } else if (arg == "--seed") {
-            if (!(error = value(text)) && !parse_number(text, out.seed))
+            if (!(error = value(text)) && !parse_option_number(text, out.seed))
                 error = "--seed takes a whole number, not '" + text + "'";
         } else if (arg == "--scores-url") error = value(out.scores_url);
         else if (arg == "--input") error = value(out.input_file);

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/desktop/web/web_page.h"
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -109,7 +114,14 @@ public:
         : world_(world), session_(session), options_(options), mapper_(world.input()) {}
     ~DesktopApp();
 
-    int run();
+    /// Opens the window: 0, or the exit status (said on standard error) when it cannot.
+    int start();
+    /// Runs the frames due since the last call and draws; false once the run is over.
+    bool frame();
+    /// Sleeps until the next frame is due, unless the display paces the frames.
+    void wait_for_next_frame() const;
+    /// Prints what the run measured and returns the exit status.
+    int finish();
 
 private:
     /// 0, or the exit status of the failure (told on the standard error).
@@ -135,6 +147,14 @@ private:
     bool text_entry_ = false;
     bool full_screen_applied_ = false;
     int screen_written_w_ = 0, screen_written_h_ = 0;
+    bool screenshot_ = false;
+    bool unpaced_ = false;  ///< frames back to back (screenshots, --bench-draw) rather than paced to the clock
+    int frame_limit_ = 0;
+    double step_ = 0;
+    double behind_ = 0;
+    Clock::time_point last_;
+    int drawn_ = 0;
+    int status_ = 0;
     std::vector<SDL_GameController*> controllers_;
     FrameTimes times_;
 };
@@ -275,6 +295,9 @@ void DesktopApp::sync_text_entry() {
     if (wanted) SDL_StartTextInput();
     else SDL_StopTextInput();
     mapper_.set_text_entry(wanted);
+#ifdef __EMSCRIPTEN__
+    show_web_text_field(world_.ui().focused_field(), screen_written_w_, screen_written_h_);
+#endif
 }
 
 void DesktopApp::handle_events() {
@@ -311,75 +334,119 @@ bool DesktopApp::save_screenshot() {
     return true;
 }
 
-int DesktopApp::run() {
+int DesktopApp::start() {
     if (int status = open()) return status;
-    bool screenshot = !options_.screenshot_file.empty();
-    bool unpaced = options_.bench_draw || screenshot;
-    int frame_limit = options_.frames > 0 ? options_.frames : screenshot ? kScreenshotFrames : options_.bench_draw ? kBenchFrames : 0;
-    const double step = 1.0 / session_.fps();
-    double behind = 0;
-    Clock::time_point last = Clock::now();
-    int drawn = 0;
-    while (running_) {
-        handle_events();
-        Clock::time_point frame_start = Clock::now();
-        int due = 1;
-        if (!unpaced) {
-            behind += std::chrono::duration<double>(frame_start - last).count();
-            due = static_cast<int>(behind / step);
-            behind -= due * step;
-            if (due > kMaxCatchUpFrames) {
-                due = kMaxCatchUpFrames;
-                behind = 0;
-            }
-        }
-        last = frame_start;
-        for (int i = 0; i < due && running_; ++i) running_ = session_.run_frame(false);
-        if (!running_) break;
-        sync_window_from_screen();
-        sync_text_entry();
-        if (!screenshot) drawer_->set_hover(mapper_.hover());  // a shot shows no stray pointer's highlight
-        double world_ms = seconds_since(frame_start) * 1000;
-        Clock::time_point draw_start = Clock::now();
-        drawer_->draw(session_.shown_world());
-        double draw_ms = seconds_since(draw_start) * 1000;
-        ++drawn;
-        if (screenshot && drawn >= frame_limit) return save_screenshot() ? 0 : 1;
-        Clock::time_point present_start = Clock::now();
-        SDL_RenderPresent(renderer_);
-        if (options_.bench_draw) {
-            times_.world_ms.push_back(world_ms);
-            times_.draw_ms.push_back(draw_ms);
-            times_.present_ms.push_back(seconds_since(present_start) * 1000);
-            times_.total_ms.push_back(seconds_since(frame_start) * 1000);
-            times_.max_triangles = std::max(times_.max_triangles, drawer_->take_triangle_count());
-            if (drawn >= frame_limit) break;
-        }
-        if (!unpaced && !vsync_) {
-            double wait = step - behind - seconds_since(last);
-            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+#ifdef __EMSCRIPTEN__
+    connect_web_page(world_);
+#endif
+    screenshot_ = !options_.screenshot_file.empty();
+    unpaced_ = options_.bench_draw || screenshot_;
+    frame_limit_ = options_.frames > 0 ? options_.frames
+                   : screenshot_       ? kScreenshotFrames
+                   : options_.bench_draw ? kBenchFrames
+                                         : 0;
+    step_ = 1.0 / session_.fps();
+    last_ = Clock::now();
+    return 0;
+}
+
+bool DesktopApp::frame() {
+    handle_events();
+    Clock::time_point frame_start = Clock::now();
+    int due = 1;
+    if (!unpaced_) {
+        behind_ += std::chrono::duration<double>(frame_start - last_).count();
+        due = static_cast<int>(behind_ / step_);
+        behind_ -= due * step_;
+        if (due > kMaxCatchUpFrames) {
+            due = kMaxCatchUpFrames;
+            behind_ = 0;
         }
     }
+    last_ = frame_start;
+    for (int i = 0; i < due && running_; ++i) running_ = session_.run_frame(false);
+    if (!running_) return false;
+    sync_window_from_screen();
+    sync_text_entry();
+    if (!screenshot_) drawer_->set_hover(mapper_.hover());  // a shot shows no stray pointer's highlight
+    double world_ms = seconds_since(frame_start) * 1000;
+    Clock::time_point draw_start = Clock::now();
+    drawer_->draw(session_.shown_world());
+    double draw_ms = seconds_since(draw_start) * 1000;
+    ++drawn_;
+    if (screenshot_ && drawn_ >= frame_limit_) {
+        status_ = save_screenshot() ? 0 : 1;
+        return false;
+    }
+    Clock::time_point present_start = Clock::now();
+    SDL_RenderPresent(renderer_);
+#ifdef __EMSCRIPTEN__
+    world_.stored_settings().save_if_changed(world_.log());  // a page ends without telling the game
+#endif
+    if (options_.bench_draw) {
+        times_.world_ms.push_back(world_ms);
+        times_.draw_ms.push_back(draw_ms);
+        times_.present_ms.push_back(seconds_since(present_start) * 1000);
+        times_.total_ms.push_back(seconds_since(frame_start) * 1000);
+        times_.max_triangles = std::max(times_.max_triangles, drawer_->take_triangle_count());
+        if (drawn_ >= frame_limit_) return false;
+    }
+    return running_;
+}
+
+void DesktopApp::wait_for_next_frame() const {
+    if (unpaced_ || vsync_) return;
+    double wait = step_ - behind_ - seconds_since(last_);
+    if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+}
+
+int DesktopApp::finish() {
     if (options_.bench_draw) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_, &info);
-        std::printf("bench-draw: %d frames, %dx%d, %s renderer, up to %d triangles drawn per frame\n", drawn, w, h, info.name,
+        std::printf("bench-draw: %d frames, %dx%d, %s renderer, up to %d triangles drawn per frame\n", drawn_, w, h, info.name,
                     times_.max_triangles);
         print_times("world", times_.world_ms);
         print_times("draw", times_.draw_ms);
         print_times("present", times_.present_ms);
         print_times("frame", times_.total_ms);
     }
-    return 0;
+    return status_;
 }
 
 }  // namespace
 
-int run_desktop(World& world, GameSession& session, const Options& options) {
-    DesktopApp app(world, session, options);
-    return app.run();
+#ifdef __EMSCRIPTEN__
+// The browser calls the frame from its animation callback (no loop may block its page); the stack of the caller
+// stays as it is, since the call never returns.
+int run_desktop(World& world, GameSession& session, const Options& options, const FinishRun& finish_run) {
+    struct Run {
+        DesktopApp app;
+        FinishRun finish_run;
+    };
+    auto* run = new Run{DesktopApp(world, session, options), finish_run};
+    if (int status = run->app.start()) return run->finish_run(status);
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto* run = static_cast<Run*>(arg);
+            if (run->app.frame()) return;
+            emscripten_cancel_main_loop();
+            const int status = run->finish_run(run->app.finish());
+            delete run;
+            emscripten_force_exit(status);
+        },
+        run, 0, true);
+    return 0;
 }
+#else
+int run_desktop(World& world, GameSession& session, const Options& options, const FinishRun& finish_run) {
+    DesktopApp app(world, session, options);
+    if (int status = app.start()) return finish_run(status);
+    while (app.frame()) app.wait_for_next_frame();
+    return finish_run(app.finish());
+}
+#endif
 
 }  // namespace astral

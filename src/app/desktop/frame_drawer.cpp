@@ -4,13 +4,17 @@
 #include <cmath>
 #include <vector>
 
+#include "app/desktop/backdrop_drawer.h"
 #include "app/desktop/geometry_batch.h"
 #include "app/desktop/scene_drawer.h"
+#include "app/desktop/ship_feedback.h"
 #include "app/desktop/text_cache.h"
 #include "app/desktop/ui_drawer.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/widgets.h"
+#include "game/game_manager.h"
 
 namespace astral {
 namespace {
@@ -34,17 +38,33 @@ SDL_Texture* make_glow(SDL_Renderer* renderer) {
 
 }  // namespace
 
+std::vector<PixelRect> FrameDrawer::places_to_keep_clear(World& world, const Camera* camera) const {
+    std::vector<PixelRect> places;
+    if (camera) {
+        if (PixelRect ship = ship_->screen_rect(*camera); ship.width > 0) places.push_back(ship);
+    }
+    GameObject* manager_object = world.find_with_tag("GameManager");
+    auto* manager = manager_object ? manager_object->get_component<GameManager>() : nullptr;
+    if (const Text* score = manager ? manager->guiTextScore.get() : nullptr; score && score->object().active_in_hierarchy()) {
+        places.push_back(score->screen_rect());
+    }
+    return places;
+}
+
 FrameDrawer::FrameDrawer(SDL_Renderer* renderer)
     : renderer_(renderer),
       glow_(make_glow(renderer)),
       batch_(std::make_unique<GeometryBatch>(renderer)),
       text_(std::make_unique<TextCache>(renderer)),
-      scene_(std::make_unique<SceneDrawer>(*batch_, glow_)),
+      backdrop_(std::make_unique<BackdropDrawer>(renderer)),
+      scene_(std::make_unique<SceneDrawer>(renderer, *batch_, glow_)),
+      ship_(std::make_unique<ShipFeedback>()),
       ui_(std::make_unique<UiDrawer>(renderer, *batch_, *text_)) {}
 
 FrameDrawer::~FrameDrawer() {
     ui_.reset();
     scene_.reset();
+    backdrop_.reset();
     text_.reset();
     batch_.reset();
     if (glow_) SDL_DestroyTexture(glow_);
@@ -71,14 +91,27 @@ void FrameDrawer::draw(World& world) {
                   static_cast<int>(std::lround(static_cast<float>(screen.height) - rect.y - rect.height)),
                   static_cast<int>(std::lround(rect.width)), static_cast<int>(std::lround(rect.height))};
     if (camera) {
-        SDL_Color bg = to_sdl(camera->background);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderFillRect(renderer_, &clip);
+        ship_->observe(world);
+        PixelRect whole{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+        bool backdrop = backdrop_->draw(world, *batch_, glow_, *camera, whole);
+        batch_->flush();
+        if (!backdrop) {
+            SDL_Color bg = to_sdl(camera->background);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+            SDL_RenderFillRect(renderer_, &clip);
+        }
         SDL_RenderSetClipRect(renderer_, &clip);
+        batch_->set_offset(ship_->shake_offset(rect));
         scene_->draw(world, *camera);
+        ship_->draw_bubble(*batch_, glow_, *camera);
+        batch_->flush();
+        batch_->set_offset({});
+        ship_->draw_flash(*batch_, rect);
+        batch_->flush();
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
+    ui_->set_keep_clear(places_to_keep_clear(world, camera));
     ui_->draw(world, rect, static_cast<float>(screen.height));
     text_->end_frame();
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Draws one frame of a world with an SDL renderer: black, the main camera's pixel rectangle in its background
-// colour, the scene through the camera inside it, then the UI on top. Needs no window: tests draw into a surface.
+// Draws one frame of a world with an SDL renderer: the scrolling backdrop over the whole screen (or black, and
+// the main camera's pixel rectangle in its background colour, for a scene without one), the scene through the
+// camera inside that rectangle with the ship's hit and shield feedback, then the UI on top. Needs no window: tests draw into a surface.
 
 #include <SDL.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/math/vec.h"
+#include "engine/render/camera.h"
 
 namespace astral {
 
@@ -15,6 +18,8 @@ class World;
 class GeometryBatch;
 class TextCache;
 class SceneDrawer;
+class BackdropDrawer;
+class ShipFeedback;
 class UiDrawer;
 
 class FrameDrawer {
@@ -35,11 +40,16 @@ public:
     int take_triangle_count();
 
 private:
+    /// Where popup texts must not sit: the ship in play and the score label.
+    std::vector<PixelRect> places_to_keep_clear(World& world, const Camera* camera) const;
+
     SDL_Renderer* renderer_;
     SDL_Texture* glow_ = nullptr;
     std::unique_ptr<GeometryBatch> batch_;
     std::unique_ptr<TextCache> text_;
+    std::unique_ptr<BackdropDrawer> backdrop_;
     std::unique_ptr<SceneDrawer> scene_;
+    std::unique_ptr<ShipFeedback> ship_;
     std::unique_ptr<UiDrawer> ui_;
 };
 

@@ -28,7 +28,7 @@ void GeometryBatch::use(SDL_Texture* texture, Blend blend) {
 }
 
 int GeometryBatch::vertex(Vec2 screen, SDL_Color color, Vec2 uv) {
-    vertices_.push_back({{screen.x, screen_height_ - screen.y}, color, {uv.x, uv.y}});
+    vertices_.push_back({{screen.x + offset_.x, screen_height_ - screen.y - offset_.y}, color, {uv.x, uv.y}});
     return static_cast<int>(vertices_.size()) - 1;
 }
 
@@ -36,6 +36,12 @@ void GeometryBatch::triangle(int a, int b, int c) {
     indices_.push_back(a);
     indices_.push_back(b);
     indices_.push_back(c);
+}
+
+void GeometryBatch::sprite(Vec2 center, float half, SDL_Color color) {
+    // A copy each: the software renderer blits a rectangle far faster than it fills two textured triangles,
+    // and the GPU renderers join a run of copies of one texture into one draw themselves.
+    copy(texture_, center.x - half, center.y - half, half * 2, half * 2, color, blend_);
 }
 
 void GeometryBatch::flush() {
@@ -56,7 +62,7 @@ void GeometryBatch::fill_rect(float x, float y, float width, float height, SDL_C
     flush();
     SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_FRect rect{x, screen_height_ - y - height, width, height};
+    SDL_FRect rect{x + offset_.x, screen_height_ - y - offset_.y - height, width, height};
     SDL_RenderFillRectF(renderer_, &rect);
 }
 
@@ -66,7 +72,7 @@ void GeometryBatch::copy(SDL_Texture* texture, float x, float y, float width, fl
     SDL_SetTextureBlendMode(texture, sdl_blend(blend));
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
-    SDL_FRect rect{x, screen_height_ - y - height, width, height};
+    SDL_FRect rect{x + offset_.x, screen_height_ - y - offset_.y - height, width, height};
     SDL_RenderCopyF(renderer_, texture, nullptr, &rect);
 }
 

@@ -24,9 +24,14 @@ public:
     void set_screen_height(float height) { screen_height_ = height; }
     /// The texture (nullptr: none) and blend mode of the triangles that follow; a change draws what came before.
     void use(SDL_Texture* texture, Blend blend);
+    /// Pixels added to every position that follows (a screen shake); {0, 0} draws in place.
+    void set_offset(Vec2 offset) { offset_ = offset; }
     /// Adds a vertex at a screen point and returns its index for triangle().
     int vertex(Vec2 screen, SDL_Color color, Vec2 uv = {});
     void triangle(int a, int b, int c);
+    /// The whole texture in use (set by use()) as a square of `half` pixels either side of `center`, tinted by
+    /// `color`, in the blend mode in use.
+    void sprite(Vec2 center, float half, SDL_Color color);
     /// Draws everything collected (before a clip change, a copy, or the end of the frame).
     void flush();
 
@@ -41,6 +46,7 @@ public:
 private:
     SDL_Renderer* renderer_;
     float screen_height_ = 0;
+    Vec2 offset_;
     SDL_Texture* texture_ = nullptr;
     Blend blend_ = Blend::alpha;
     std::vector<SDL_Vertex> vertices_;

@@ -16,6 +16,10 @@ namespace {
 
 constexpr float kAmbient = 0.38f;
 const Vec3 kLight = Vec3{-0.35f, 1.0f, 0.55f}.normalized();  ///< toward the light: above, a little up-screen
+/// Across a lit mesh, faces toward the light's side (up-screen, left) are brighter and faces away darker by up to
+/// this share: a flat hull seen from above still shows its form.
+constexpr float kSideShading = 0.22f;
+const Vec3 kLightSide = Vec3{kLight.x, 0, kLight.z}.normalized();
 
 Blend blend_of(const Material& material) {
     return material.shader && material.shader->additive ? Blend::add : Blend::alpha;
@@ -31,11 +35,26 @@ Color brighten(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 bool visible_depth(const Camera& camera, float depth) { return depth >= camera.near_clip && depth <= camera.far_clip; }
 
+constexpr float kImpactSeconds = 0.45f;  ///< an explosion's flash fades and its shockwave spreads over this time
+constexpr float kHaloStrength = 0.55f;   ///< a halo's brightness at its centre, of its renderer's colour
+
+/// The mean colour of a mesh's faces under a tint: the colour its halo takes.
+Color mean_color(const Mesh& mesh, Color tint) {
+    Color sum{0, 0, 0, 0};
+    for (const Mesh::Triangle& tri : mesh.triangles) {
+        sum = {sum.r + tri.color.r, sum.g + tri.color.g, sum.b + tri.color.b, 0};
+    }
+    float n = mesh.triangles.empty() ? 1.0f : static_cast<float>(mesh.triangles.size());
+    return {sum.r / n * tint.r, sum.g / n * tint.g, sum.b / n * tint.b, kHaloStrength * tint.a};
+}
+
 }  // namespace
 
 void SceneDrawer::draw(World& world, const Camera& camera) {
     faces_.clear();
     items_.clear();
+    halos_.clear();
+    shockwaves_.clear();
     // One walk of the scene; meshes, then lines, then particles, each in scene order, so that equal depths keep
     // that order through the stable sort.
     lines_.clear();
@@ -51,7 +70,9 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
         } else if (type.is_a(line)) {
             lines_.push_back(static_cast<LineRenderer*>(r));
         } else if (type.is_a(particles)) {
-            if (auto* p = static_cast<ParticleSystem*>(r); !p->particles().empty()) particle_systems_.push_back(p);
+            auto* p = static_cast<ParticleSystem*>(r);
+            if (!p->particles().empty()) particle_systems_.push_back(p);
+            if (p->flash > 0 && p->age() < kImpactSeconds) collect_impact(*p, camera);
         }
     }
     for (const LineRenderer* r : lines_) collect_line(*r, camera);
@@ -77,7 +98,51 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
                 break;
         }
     }
+    draw_light();
     batch_.flush();
+}
+
+void SceneDrawer::draw_light() {
+    batch_.use(nullptr, Blend::add);
+    for (const Shockwave& w : shockwaves_) fill_soft_ring(batch_, w.center, w.radius, w.thickness, w.color);
+    batch_.use(glow_, Blend::add);
+    halo_cells_.clear();
+    for (const Halo& h : halos_) {
+        int diameter = static_cast<int>(std::lround(h.radius * 2));
+        if (piled_up(h, diameter)) continue;
+        // Only steady halos get a texture of their own: a fading flash would make a new one at every frame.
+        SDL_Texture* ready = h.steady && diameter <= HaloSprites::kLargest ? halo_sprites_.get(diameter, h.color) : nullptr;
+        if (!ready) {
+            batch_.sprite(h.center, h.radius, h.color);
+            continue;
+        }
+        float x = std::round(h.center.x - static_cast<float>(diameter) * 0.5f), y = std::round(h.center.y - static_cast<float>(diameter) * 0.5f);
+        batch_.copy(ready, x, y, static_cast<float>(diameter), static_cast<float>(diameter), {255, 255, 255, 255}, Blend::add);
+    }
+}
+
+bool SceneDrawer::piled_up(const Halo& halo, int diameter) {
+    // Cells a quarter of the halo across: halos of one size whose centres share one have added all that shows.
+    constexpr int kHalosPerCell = 2;
+    float cell = std::max(static_cast<float>(diameter) * 0.25f, 2.0f);
+    auto cx = static_cast<uint64_t>(static_cast<uint32_t>(std::floor(halo.center.x / cell)) & 0xFFFFFu);
+    auto cy = static_cast<uint64_t>(static_cast<uint32_t>(std::floor(halo.center.y / cell)) & 0xFFFFFu);
+    uint64_t key = cx << 40 | cy << 20 | static_cast<uint64_t>(diameter & 0xFFFFF);
+    return ++halo_cells_[key] > kHalosPerCell;
+}
+
+void SceneDrawer::collect_impact(const ParticleSystem& particles, const Camera& camera) {
+    Vec3 s = camera.world_to_screen(particles.transform().position());
+    if (!visible_depth(camera, s.z)) return;
+    float t = std::clamp(particles.age() / kImpactSeconds, 0.0f, 1.0f);
+    float radius = particles.flash * particles.transform().lossy_scale().x * camera.pixels_per_unit(s.z);
+    Color color = brighten(particles.material().color, brightness_of(particles.material()));
+    // The flash is brightest at once and gone in the first third; the ring eases out to twice the radius.
+    float flash = std::max(0.0f, 1 - t * 3);
+    if (flash > 0) halos_.push_back({{s.x, s.y}, radius * (1.2f + t), to_sdl({1, 0.95f, 0.85f, 0.9f * flash}), false});
+    float spread = 1 - (1 - t) * (1 - t);
+    color.a = 0.6f * (1 - t);
+    shockwaves_.push_back({{s.x, s.y}, radius * (0.3f + 1.7f * spread), std::max(radius * 0.35f * (1 - t), 2.0f), to_sdl(color)});
 }
 
 void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camera) {
@@ -95,10 +160,13 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
     std::vector<Vec3>& screen_points = screen_points_;
     world_points.resize(mesh.vertices.size());
     screen_points.resize(mesh.vertices.size());
+    float reach = 0;
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         world_points[i] = position + rotation * ::astral::scale(mesh.vertices[i], scale);
         screen_points[i] = camera.world_to_screen(world_points[i]);
+        reach = std::max(reach, (world_points[i] - position).length());
     }
+    if (renderer.glow > 0) collect_halo(renderer, camera, tint);
     for (const Mesh::Triangle& tri : mesh.triangles) {
         if (tri.a >= screen_points.size() || tri.b >= screen_points.size() || tri.c >= screen_points.size()) continue;
         const Vec3 &sa = screen_points[tri.a], &sb = screen_points[tri.b], &sc = screen_points[tri.c];
@@ -109,7 +177,9 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
             Vec3 normal = cross(world_points[tri.b] - wa, world_points[tri.c] - wa).normalized();
             Vec3 toward_camera = camera.orthographic ? camera_back : (camera_position - wa).normalized();
             if (dot(normal, toward_camera) < 0) normal = -normal;  // both sides lit alike
-            color = brighten(color, kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight)));
+            float side = reach > 0 ? dot((wa + world_points[tri.b] + world_points[tri.c]) / 3 - position, kLightSide) / reach : 0;
+            float light = kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight));
+            color = brighten(color, light * (1 + kSideShading * std::clamp(side, -1.0f, 1.0f)));
         }
         SDL_Color drawn = to_sdl(color);
         // Opaque faces skip blending, which the software renderer does pixel by pixel.
@@ -117,6 +187,14 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, drawn, face_blend});
         items_.push_back({(sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
     }
+}
+
+void SceneDrawer::collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint) {
+    Vec3 c = camera.world_to_screen(renderer.transform().position());
+    if (!visible_depth(camera, c.z)) return;
+    float reach = 0;
+    for (const Vec3& p : screen_points_) reach = std::max(reach, std::hypot(p.x - c.x, p.y - c.y));
+    halos_.push_back({{c.x, c.y}, std::max(reach * renderer.glow, 3.0f), to_sdl(mean_color(*renderer.mesh, tint)), true});
 }
 
 void SceneDrawer::collect_line(const LineRenderer& line, const Camera& camera) {
@@ -145,11 +223,11 @@ void SceneDrawer::draw_line(const LineRenderer& line, const Camera& camera) {
         float wa = (line.start_width + (line.end_width - line.start_width) * t0) * camera.pixels_per_unit(a.z);
         float wb = (line.start_width + (line.end_width - line.start_width) * t1) * camera.pixels_per_unit(b.z);
         if (blend == Blend::add) {
-            // A soft glow three times as wide around the core.
+            // What shines is a soft edge as wide as the line and a white-hot core a third as wide.
             batch_.use(nullptr, Blend::add);
-            Color halo = color;
-            halo.a *= 0.35f;
-            fill_soft_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 3, wb * 3, to_sdl(halo));
+            fill_soft_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 1.2f, wb * 1.2f, to_sdl(color));
+            fill_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 0.3f, wb * 0.3f, to_sdl(lerp(color, Color::white(), 0.7f)));
+            continue;
         }
         batch_.use(nullptr, blend);
         fill_band(batch_, {a.x, a.y}, {b.x, b.y}, wa, wb, to_sdl(color));
@@ -160,6 +238,7 @@ void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& 
     const Material& material = particles.material();
     Color start = brighten(material.color, brightness_of(material));
     Blend blend = blend_of(material);
+    batch_.use(glow_, blend);
     for (const ParticleSystem::Particle& p : particles.particles()) {
         Vec3 s = camera.world_to_screen(p.position);
         if (!visible_depth(camera, s.z)) continue;
@@ -167,7 +246,7 @@ void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& 
         float size = (particles.start_size + (particles.end_size - particles.start_size) * t) * camera.pixels_per_unit(s.z);
         // The sprite fades to its rim, so it is drawn larger than the particle's nominal size.
         float drawn = std::max(size * 1.6f, 2.0f);
-        batch_.copy(glow_, s.x - drawn * 0.5f, s.y - drawn * 0.5f, drawn, drawn, to_sdl(lerp(start, particles.end_color, t)), blend);
+        batch_.sprite({s.x, s.y}, drawn * 0.5f, to_sdl(lerp(start, particles.end_color, t)));
     }
 }
 

@@ -5,9 +5,12 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "app/desktop/geometry_batch.h"
+#include "app/desktop/halo_sprites.h"
 #include "engine/math/vec.h"
 
 namespace astral {
@@ -21,7 +24,8 @@ class ParticleSystem;
 class SceneDrawer {
 public:
     /// `glow` is the soft round sprite of particles and beam ends.
-    SceneDrawer(GeometryBatch& batch, SDL_Texture* glow) : batch_(batch), glow_(glow) {}
+    SceneDrawer(SDL_Renderer* renderer, GeometryBatch& batch, SDL_Texture* glow)
+        : batch_(batch), glow_(glow), halo_sprites_(renderer) {}
 
     /// Draws every active renderer seen by the camera inside its pixel rectangle.
     void draw(World& world, const Camera& camera);
@@ -32,6 +36,17 @@ private:
         SDL_Color color;
         Blend blend;
     };
+    struct Halo {
+        Vec2 center;
+        float radius;
+        SDL_Color color;
+        bool steady;  ///< keeps its size and colour from frame to frame (a bullet's, not a fading flash's)
+    };
+    struct Shockwave {
+        Vec2 center;
+        float radius, thickness;
+        SDL_Color color;
+    };
     struct Item {
         float depth;
         int sorting_order;
@@ -41,15 +56,24 @@ private:
     };
 
     void collect_mesh(const MeshRenderer& renderer, const Camera& camera);
+    void collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint);
     void collect_line(const LineRenderer& line, const Camera& camera);
     void collect_particles(const ParticleSystem& particles, const Camera& camera);
     void draw_line(const LineRenderer& line, const Camera& camera);
     void draw_particles(const ParticleSystem& particles, const Camera& camera);
+    void collect_impact(const ParticleSystem& particles, const Camera& camera);
+    void draw_light();
+    /// Counts the halo into its cell; true when that cell has as many as show already (a dense volley).
+    bool piled_up(const Halo& halo, int diameter);
 
     GeometryBatch& batch_;
     SDL_Texture* glow_;
+    HaloSprites halo_sprites_;
     std::vector<Face> faces_;
     std::vector<Item> items_;
+    std::vector<Halo> halos_;
+    std::unordered_map<uint64_t, int> halo_cells_;  ///< halos drawn per cell, this frame
+    std::vector<Shockwave> shockwaves_;
     std::vector<const LineRenderer*> lines_;                 ///< draw()'s buffers
     std::vector<const ParticleSystem*> particle_systems_;
     std::vector<Vec3> world_points_, screen_points_;  ///< of the mesh being collected

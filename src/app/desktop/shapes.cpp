@@ -315,6 +315,21 @@ void fill_soft_band(GeometryBatch& batch, Vec2 a, Vec2 b, float width_a, float w
     }
 }
 
-
+void fill_soft_ring(GeometryBatch& batch, Vec2 center, float radius, float thickness, SDL_Color color) {
+    if (color.a == 0 || radius <= 0 || thickness <= 0) return;
+    SDL_Color clear = transparent(color);
+    float inner = std::max(radius - thickness * 0.5f, 0.0f), outer = radius + thickness * 0.5f;
+    int steps = segments_for(outer, 360);
+    auto at = [&](float r, int i) { return on_ellipse(center, {r, r}, 360.0f * static_cast<float>(i) / static_cast<float>(steps)); };
+    for (int i = 0; i < steps; ++i) {
+        int a0 = batch.vertex(at(inner, i), clear), a1 = batch.vertex(at(radius, i), color), a2 = batch.vertex(at(outer, i), clear);
+        int b0 = batch.vertex(at(inner, i + 1), clear), b1 = batch.vertex(at(radius, i + 1), color);
+        int b2 = batch.vertex(at(outer, i + 1), clear);
+        batch.triangle(a0, b0, b1);
+        batch.triangle(a0, b1, a1);
+        batch.triangle(a1, b1, b2);
+        batch.triangle(a1, b2, a2);
+    }
+}
 
 }  // namespace astral

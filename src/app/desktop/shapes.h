@@ -29,6 +29,8 @@ void fill_ring(GeometryBatch& batch, Vec2 center, Vec2 outer, Vec2 inner, float 
                SDL_Color color);
 /// A straight band from a to b, `width_a` and `width_b` pixels wide, with a fringe; thinner than a pixel it fades.
 void fill_band(GeometryBatch& batch, Vec2 a, Vec2 b, float width_a, float width_b, SDL_Color color);
+/// A ring of `radius` pixels that fades from its centre line to both edges, `thickness` pixels across.
+void fill_soft_ring(GeometryBatch& batch, Vec2 center, float radius, float thickness, SDL_Color color);
 /// A band that fades from its centre line to both edges (the glow around a beam).
 void fill_soft_band(GeometryBatch& batch, Vec2 a, Vec2 b, float width_a, float width_b, SDL_Color color);
 

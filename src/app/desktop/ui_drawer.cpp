@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+#include "presentation/popup_text.h"
 
 namespace astral {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr float kRoundedCorner = 0.25f;  ///< corner radius as a fraction of the shorter side
 constexpr float kMaxCorner = 22.0f;      ///< canvas units
 const Color kAccent{0.35f, 0.8f, 1, 1};
+constexpr float kCaptionScale = 0.62f;  ///< a text's caption size, of the text's
 
 Color with_alpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 Color shade(Color c, float k) { return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a}; }
@@ -154,16 +156,51 @@ void UiDrawer::draw_image(World& world, const Image& image) {
     if (horizontal) set_clip(nullptr);
 }
 
-void UiDrawer::draw_text(const Text& text, float alpha_scale) {
-    int px = static_cast<int>(std::lround(text.font_size * scale_of(text)));
-    draw_string(text.text, text.screen_rect(), px, text.bold, static_cast<int>(text.alignment), with_alpha(text.color, alpha_scale));
+PixelRect UiDrawer::keep_off(PixelRect r, float text_width) const {
+    constexpr float kGap = 4;
+    // Only the drawn string counts, not its whole box.
+    PixelRect drawn{r.x + (r.width - text_width) * 0.5f, r.y, text_width, r.height};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const PixelRect& clear : keep_clear_) {
+            if (intersect(drawn, clear).width <= 0 || intersect(drawn, clear).height <= 0) continue;
+            float up = clear.y + clear.height + kGap, down = clear.y - kGap - drawn.height;
+            bool up_fits = up + drawn.height <= clip_.y + clip_.height, down_fits = down >= clip_.y;
+            bool go_up = up_fits && (!down_fits || up - drawn.y <= drawn.y - down);
+            drawn.y = go_up ? up : down;
+        }
+    }
+    r.y = drawn.y;
+    return r;
 }
 
-void UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, bool bold, int align, Color color) {
-    if (str.empty() || color.a <= 0 || px <= 0) return;
+void UiDrawer::draw_text(const Text& text, float alpha_scale) {
+    int px = static_cast<int>(std::lround(text.font_size * scale_of(text)));
+    Color color = with_alpha(text.color, alpha_scale);
+    PixelRect rect = text.screen_rect();
+    if (!keep_clear_.empty() && !text.text.empty() && text.object().get_component<PopupText>()) {
+        rect = keep_off(rect, static_cast<float>(text_.measure(text.text, px, text.bold)));
+    }
+    float left = draw_string(text.text, rect, px, text.bold, static_cast<int>(text.alignment), color);
+    if (text.caption.empty() || text.text.empty()) return;
+    // Smaller and quieter than the text: a space before it on its line, or where the offset puts it.
+    int caption_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) * kCaptionScale)));
+    float width = static_cast<float>(text_.measure(text.caption, caption_px, true));
+    Color caption_color = text.caption_color.a > 0 ? with_alpha(text.caption_color, alpha_scale) : with_alpha(color, 0.8f);
+    if (text.caption_offset == Vec2{}) {
+        float gap = static_cast<float>(px) * 0.3f;
+        draw_string(text.caption, {left - gap - width, rect.y, width, rect.height}, caption_px, true, 2, caption_color);
+        return;
+    }
+    Vec2 at = center_of(rect) + text.caption_offset * scale_of(text);
+    float height = static_cast<float>(caption_px) * 1.4f;
+    draw_string(text.caption, {at.x - width * 0.5f, at.y - height * 0.5f, width, height}, caption_px, true, 1, caption_color);
+}
+
+float UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, bool bold, int align, Color color) {
+    if (str.empty() || color.a <= 0 || px <= 0) return r.x;
     int wrap = text_.measure(str, px, bold) > static_cast<int>(r.width) + 1 ? static_cast<int>(r.width) : 0;
     const TextCache::Entry* entry = text_.get(str, px, bold, wrap, align);
-    if (!entry) return;
+    if (!entry) return r.x;
     float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
     float x = align == 0 ? r.x : align == 2 ? r.x + r.width - w : r.x + (r.width - w) * 0.5f;
     float y = r.y + (r.height - h) * 0.5f;
@@ -172,6 +209,7 @@ void UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, b
     float offset = std::max(1.0f, std::round(static_cast<float>(px) / 16.0f));
     batch_.copy(entry->texture, x + offset, y - offset, w, h, to_sdl({0, 0, 0, color.a * 0.45f}), Blend::alpha);
     batch_.copy(entry->texture, x, y, w, h, to_sdl(color), Blend::alpha);
+    return x;
 }
 
 void UiDrawer::draw_slider(World& world, const Slider& slider) {

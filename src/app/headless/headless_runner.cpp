@@ -8,13 +8,17 @@
 
 namespace astral {
 
-void await_replies(World& world) {
+// In a browser or under Node the replies arrive between frames from the event loop, which no wait may block:
+// there the next frame sees what has come.
+void await_replies([[maybe_unused]] World& world) {
+#ifndef __EMSCRIPTEN__
     auto* http = dynamic_cast<CurlHttpClient*>(world.http());
     if (!http) return;
     while (http->in_flight() > 0) {
         http->wait_for_activity(std::chrono::milliseconds(100));
         http->poll();
     }
+#endif
 }
 
 int run_headless(World& world, GameSession& session) {

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <type_traits>
+
+#include "engine/core/number_text.h"
 
 namespace astral {
 namespace {
@@ -13,11 +16,12 @@ using Action = ScriptLine::Action;
 
 template <class T>
 bool read_number(std::string_view text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     if constexpr (std::is_floating_point_v<T>) {
-        if (ec == std::errc() && !std::isfinite(out)) return false;
+        return parse_number(text, out) && std::isfinite(out);
+    } else {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size();
     }
-    return ec == std::errc() && end == text.data() + text.size();
 }
 
 std::vector<std::string_view> split_words(std::string_view text) {
@@ -153,11 +157,11 @@ std::string format_event(const InputEvent& e) {
     switch (e.kind) {
         case Kind::press: return "press " + e.name;
         case Kind::release: return "release " + e.name;
-        case Kind::axis: return "axis " + e.name + " " + format_script_number(e.value);
+        case Kind::axis: return "axis " + e.name + " " + format_number(e.value);
         case Kind::touch_down:
         case Kind::touch_move:
             return std::string(e.kind == Kind::touch_down ? "touch-down " : "touch-move ") +
-                   format_script_number(e.position.x) + " " + format_script_number(e.position.y) +
+                   format_number(e.position.x) + " " + format_number(e.position.y) +
                    touch_id_suffix(e.touch_id);
         case Kind::touch_up: return "touch-up" + touch_id_suffix(e.touch_id);
         case Kind::touch_cancel: return "touch-cancel" + touch_id_suffix(e.touch_id);
@@ -196,20 +200,8 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::vector
     return script;
 }
 
-std::string format_script_number(double value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
-
-std::string format_script_number(float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
-
 std::string format_script_line(const ScriptLine& line) {
-    std::string time = format_script_number(line.time) + " ";
+    std::string time = format_number(line.time) + " ";
     switch (line.action) {
         case Action::input: return time + format_event(line.event);
         case Action::tap: return time + "tap " + line.event.name;

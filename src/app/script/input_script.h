@@ -38,8 +38,5 @@ struct InputScript {
 std::optional<InputScript> parse_input_script(std::string_view text, std::vector<std::string>& errors);
 /// One line of the script format, without the newline; parse_input_script reads it back to the same line.
 std::string format_script_line(const ScriptLine& line);
-/// Numbers as the script writes them: the shortest text that reads back to the same value.
-std::string format_script_number(double value);
-std::string format_script_number(float value);
 
 }  // namespace astral

@@ -11,11 +11,13 @@
 #include "engine/render/render_world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/widgets.h"
+#include "presentation/background_scroller.h"
 
 namespace astral {
 namespace {
 
 constexpr int kMeshCount = 100;  // of 20 triangles each
+constexpr int kBulletCount = 2000;  // glowing, of 4 triangles each
 
 /// Turns its object about the vertical axis and its own forward axis.
 class BenchSpinner : public Component {
@@ -30,6 +32,22 @@ protected:
     }
 };
 ASTRAL_DEFINE_COMPONENT(BenchSpinner, ASTRAL_FIELD(degrees_per_second));
+
+/// Plays its particle system again every `interval` seconds: an explosion's flash and shockwave at each start.
+class BenchBlaster : public Component {
+    ASTRAL_COMPONENT(BenchBlaster, Component)
+public:
+    float interval = 0.5f;
+
+protected:
+    void update() override {
+        auto* particles = object().get_component<ParticleSystem>();
+        if (!particles || particles->age() < interval) return;
+        particles->stop();
+        particles->play();
+    }
+};
+ASTRAL_DEFINE_COMPONENT(BenchBlaster, ASTRAL_FIELD(interval));
 
 std::unique_ptr<Mesh> icosahedron() {
     auto mesh = std::make_unique<Mesh>();
@@ -65,6 +83,49 @@ void add_meshes(World& world) {
     }
 }
 
+std::unique_ptr<Mesh> diamond() {
+    auto mesh = std::make_unique<Mesh>();
+    mesh->name = "bench_diamond";
+    mesh->vertices = {{0, 0, 0.18f}, {0.12f, 0, 0}, {0, 0, -0.18f}, {-0.12f, 0, 0}, {0, 0.1f, 0}};  // a small bullet's size
+    for (uint32_t i = 0; i < 4; ++i) mesh->triangles.push_back({4, i, (i + 1) % 4, Color{1, 0.55f, 0.5f}});
+    return mesh;
+}
+
+/// The enemy bullets of a heavy moment, each with its halo: ten volleys of 200 in rings, as a boss fires them.
+void add_bullets(World& world) {
+    const Mesh& mesh = world.assets().add(diamond());
+    const Shader* unlit = world.render().find_shader("Unlit");
+    constexpr int kPerVolley = 200;
+    for (int i = 0; i < kBulletCount; ++i) {
+        int volley = i / kPerVolley;
+        float angle = 6.2831853f * static_cast<float>(i % kPerVolley) / kPerVolley;
+        float radius = 1.5f + 1.2f * static_cast<float>(volley % 3);
+        Vec3 centre{volley % 2 == 0 ? -4.0f : 4.0f, 0, -12.0f + 6.0f * static_cast<float>(volley / 2)};
+        GameObject& object = world.create_object("Bullet" + std::to_string(i));
+        object.set_tag("Bullet");
+        object.transform().set_position(centre + Vec3{std::cos(angle) * radius, 0, std::sin(angle) * radius});
+        auto& renderer = object.add_component<MeshRenderer>();
+        renderer.mesh = &mesh;
+        renderer.material().shader = unlit;
+        renderer.glow = 2.4f;
+    }
+}
+
+/// The backdrop's layers, scrolling as in play.
+void add_background(World& world) {
+    GameObject& background = world.create_object("Background");
+    background.transform().set_position({0, -20, 0});
+    GameObject& nebula = world.create_object("Nebula", &background);
+    auto& tinted = nebula.add_component<MeshRenderer>();
+    tinted.material().color = {0.28f, 0.22f, 0.69f, 1};
+    auto& scroller = background.add_component<BackgroundScroller>();
+    scroller.scrollSpeed = 2;
+    scroller.scrollSpeedBoost = 14;
+    scroller.boostDuration = 1.5f;
+    scroller.backgroundHeight = 40;
+    scroller.tintedRenderers.push_back(&tinted);
+}
+
 void add_effects(World& world) {
     GameObject& sparks = world.create_object("Sparks");
     sparks.transform().set_position({0, 0, -2});
@@ -79,6 +140,8 @@ void add_effects(World& world) {
     particles.end_color = {1, 0.2f, 0.1f, 0};
     particles.material().color = {1, 0.8f, 0.3f, 1};
     particles.material().shader = world.render().find_shader("FX/Additive");
+    particles.flash = 2.8f;
+    sparks.add_component<BenchBlaster>();
     particles.stop();
     particles.play();  // the burst again, now that it is set
     // One laser beam up the screen and three thin aiming lines.
@@ -168,7 +231,9 @@ void build_bench_scene(World& world) {
     camera_object.transform().set_position({0, 20, 0});
     camera_object.transform().set_rotation(Quat::euler(90, 0, 0));
     camera_object.add_component<Camera>().background = {0.02f, 0.03f, 0.08f, 1};
+    add_background(world);
     add_meshes(world);
+    add_bullets(world);
     add_effects(world);
     GameObject& canvas = world.create_object("Canvas");
     canvas.add_component<Canvas>();

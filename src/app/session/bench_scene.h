@@ -1,6 +1,7 @@
 #pragma once
-// A built-in scene for measuring and checking the drawing: 2,000 flat-shaded triangles that turn, 300 live
-// particles, glowing lines and a full user interface (texts, filled rings, buttons, a slider, an input field).
+// A built-in scene for measuring and checking the drawing: the scrolling backdrop, 2,000 flat-shaded triangles
+// that turn, 2,000 glowing bullets, 300 live particles with an explosion's flash and shockwave twice a second,
+// glowing lines and a full user interface (texts, filled rings, buttons, a slider, an input field).
 
 namespace astral {
 

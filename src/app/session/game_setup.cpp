@@ -17,9 +17,12 @@
 #include "engine/audio/sound_library.h"
 #include "engine/content/content_commands.h"
 #include "engine/core/file_settings_store.h"
+#ifdef __EMSCRIPTEN__
+#include "app/session/web/browser_settings_store.h"
+#endif
 #include "engine/core/world.h"
 #include "engine/engine_types.h"
-#include "engine/net/curl_http_client.h"
+#include "engine/net/http_client.h"
 #include "game/registry.h"
 #include "online/replay.h"
 #include "online/scores_address.h"
@@ -46,19 +49,34 @@ SoundLoading sound_loading(World& world) {
 /// The highscore service when an address is set, and the house-ad network with its own seed.
 void connect_services(World& world, const Options& options) {
     if (!options.offline && configure_scores_url(world.settings(), world.log(), options.scores_url))
-        world.set_http(std::make_unique<CurlHttpClient>(http_timeouts(world.settings(), world.log())));
+        world.set_http(make_http_client(http_timeouts(world.settings(), world.log())));
     HouseAdSettings ads = house_ad_settings(world.settings(), world.log());
     ads.seed = options.seed;
     world.set_ads(std::make_unique<HouseAdClient>(world, house_ad_layout(house_ad_content()), ads));
 }
 
-/// The options kept between runs: in --settings-file, else in the user's data folder on the desktop (beside
-/// the score database that ./play keeps, ~/.local/share/astral-vanguard on Linux); a headless run keeps none
-/// unless asked. Values given with --set win for this run.
+/// Makes `store` the world's kept options, read now, with the --set values over them for this run.
+void keep_settings(World& world, const Options& options, std::unique_ptr<SettingsStore> store) {
+    store->load(world.log());
+    for (const auto& [key, value] : options.settings) store->override_for_run(key, value);
+    world.set_stored_settings(std::move(store));
+}
+
+/// The options kept between runs: in --settings-file, else in the browser's storage on the web, or in the
+/// user's data folder on the desktop (beside the score database that ./play keeps,
+/// ~/.local/share/astral-vanguard on Linux); a headless run keeps none unless asked. Values given with --set
+/// win for this run.
 void install_settings_store(World& world, const Options& options) {
     std::string path = options.settings_file;
     // Screenshots and the drawing benchmark show the game as it starts, whatever a player kept.
     const bool kept_by_player = !runs_headless(options) && options.screenshot_file.empty() && !options.bench_draw;
+#ifdef __EMSCRIPTEN__
+    // In a browser the player's options live in the browser's storage for the page's origin.
+    if (path.empty() && kept_by_player) {
+        keep_settings(world, options, std::make_unique<BrowserSettingsStore>("astral-vanguard.options"));
+        return;
+    }
+#endif
     if (path.empty() && kept_by_player) {
         if (char* folder = SDL_GetPrefPath("", "astral-vanguard")) {
             path = std::string(folder) + "options.txt";
@@ -66,10 +84,7 @@ void install_settings_store(World& world, const Options& options) {
         }
     }
     if (path.empty()) return;
-    auto store = std::make_unique<FileSettingsStore>(path);
-    store->load(world.log());
-    for (const auto& [key, value] : options.settings) store->override_for_run(key, value);
-    world.set_stored_settings(std::move(store));
+    keep_settings(world, options, std::make_unique<FileSettingsStore>(path));
 }
 
 ContentOptions content_options(const Options& options) {

@@ -2,7 +2,19 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else
+// The browser's OpenAL (on Web Audio) has no loopback device, no output limiter and no extension header: the
+// names of those extensions let the code that asks for them build, and the answer is that they are missing.
+#define ALC_FORMAT_CHANNELS_SOFT 0x1990
+#define ALC_FORMAT_TYPE_SOFT 0x1991
+#define ALC_MONO_SOFT 0x1500
+#define ALC_FLOAT_SOFT 0x1406
+#define ALC_OUTPUT_LIMITER_SOFT 0x199A
+typedef ALCdevice* (*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar*);
+typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
+#endif
 
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
@@ -390,8 +402,11 @@ std::unique_ptr<AudioSystem> make_openal_audio(Log& log, const char* device_name
     }
     if (!device) return silent_instead(log, "No sound device");
     log.info(std::string("Sound on ") + alcGetString(device, ALC_DEVICE_SPECIFIER));
-    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};  // the sum never clips at the device
-    return open_on(device, attributes, log, {});
+    // The sum never clips at the device, where the device has a limiter: the browser's OpenAL has none and
+    // refuses a context that asks for one.
+    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    const bool limiter = alcIsExtensionPresent(device, "ALC_SOFT_output_limiter");
+    return open_on(device, limiter ? attributes : nullptr, log, {});
 }
 
 std::unique_ptr<AudioSystem> make_openal_loopback_audio(Log& log, int sample_rate) {

@@ -1,10 +1,10 @@
 #include "engine/content/content_dump.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "engine/core/number_text.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 
@@ -17,9 +17,7 @@ constexpr float kRotationStep = 1e-4f;  ///< degrees: finer differences are floa
 
 std::string number(float value) {
     if (value == 0) value = 0;  // no "-0"
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
+    return format_number(value);
 }
 
 std::string angle(float degrees) {

@@ -10,11 +10,11 @@ namespace {
 constexpr double kTolerance = 1e-6;
 }  // namespace
 
-void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+void WaitSeconds::await_suspend(coro::coroutine_handle<Routine::promise_type> h) {
     h.promise().scheduler->wait_time(h.promise().slot, seconds);
 }
 
-void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+void NextFrame::await_suspend(coro::coroutine_handle<Routine::promise_type> h) {
     h.promise().scheduler->wait_frame(h.promise().slot);
 }
 

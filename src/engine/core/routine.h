@@ -10,13 +10,14 @@
 // Pending<T> resumes at step 4 of the first frame after the result arrived. A routine ends when it returns, when
 // it is stopped, or when its component's object is removed or deactivated; ending destroys its frame.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "engine/core/coroutine.h"
 
 namespace astral {
 
@@ -33,9 +34,9 @@ struct RoutineHandle {
 class Routine {
 public:
     struct promise_type {
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
 
@@ -54,11 +55,11 @@ public:
     ~Routine() {
         if (handle_) handle_.destroy();
     }
-    std::coroutine_handle<promise_type> release() { return std::exchange(handle_, {}); }
+    coro::coroutine_handle<promise_type> release() { return std::exchange(handle_, {}); }
 
 private:
-    explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
-    std::coroutine_handle<promise_type> handle_;
+    explicit Routine(coro::coroutine_handle<promise_type> h) : handle_(h) {}
+    coro::coroutine_handle<promise_type> handle_;
 };
 
 /// Shared state of a result that arrives later (an HTTP reply, an ad event).
@@ -94,7 +95,7 @@ public:
     void resolve(T value) const { state_->resolve(std::move(value)); }
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h);
     T await_resume() const { return state_->value(); }
 
 private:
@@ -104,13 +105,13 @@ private:
 struct WaitSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h);
     void await_resume() const noexcept {}
 };
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_suspend(coro::coroutine_handle<Routine::promise_type> h);
     void await_resume() const noexcept {}
 };
 
@@ -148,7 +149,7 @@ public:
 private:
     enum class Wait { none, time, frame, pending };
     struct Slot {
-        std::coroutine_handle<Routine::promise_type> handle;
+        coro::coroutine_handle<Routine::promise_type> handle;
         Component* owner = nullptr;
         uint32_t generation = 1;
         uint64_t serial = 0;
@@ -174,7 +175,7 @@ private:
 };
 
 template <class T>
-void Pending<T>::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+void Pending<T>::await_suspend(coro::coroutine_handle<Routine::promise_type> h) {
     h.promise().scheduler->wait_pending(h.promise().slot, state_);
 }
 

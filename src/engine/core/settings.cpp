@@ -1,9 +1,9 @@
 #include "engine/core/settings.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 
 namespace astral {
 
@@ -21,8 +21,7 @@ float Settings::number(std::string_view key, float fallback, Log& log) const {
     if (it == values_.end()) return fallback;
     const std::string& text = it->second;
     float value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    if (!parse_number(text, value) || !std::isfinite(value)) {
         log.error("The setting " + std::string(key) + " takes a number, not '" + text +
                   "'; using the default.");
         return fallback;

@@ -22,6 +22,10 @@ long to_milliseconds(float seconds) {
 
 }  // namespace
 
+std::unique_ptr<HttpClient> make_http_client(HttpTimeouts timeouts) {
+    return std::make_unique<CurlHttpClient>(timeouts);
+}
+
 struct CurlHttpClient::Transfer {
     CURL* easy = nullptr;
     Pending<HttpResponse> result;

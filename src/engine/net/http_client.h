@@ -3,6 +3,7 @@
 // Pending<HttpResponse> at once; the reply (or an error text) arrives on the main thread at step 1 of a later
 // frame, when the world polls the client, and a routine awaiting it resumes at step 4 of that frame.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,5 +74,8 @@ public:
     /// get().
     virtual Pending<HttpResponse> post_form(std::string url, const std::vector<FormField>& fields) = 0;
 };
+
+/// The platform's client: libcurl on the desktop, the browser's fetch on the web.
+std::unique_ptr<HttpClient> make_http_client(HttpTimeouts timeouts);
 
 }  // namespace astral

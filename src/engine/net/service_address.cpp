@@ -1,27 +1,13 @@
 #include "engine/net/service_address.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <memory>
+
+#include "engine/net/detail/url_parts.h"
 
 namespace astral {
 namespace {
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-/// One part of a parsed address, or "" when the address has none.
-std::string part(CURLU* url, CURLUPart which) {
-    char* text = nullptr;
-    if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text) return {};
-    std::string out = text;
-    curl_free(text);
-    return out;
-}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -40,21 +26,20 @@ AddressCheck refuse(std::string_view url, std::string_view why) {
 }  // namespace
 
 AddressCheck check_service_address(std::string_view url) {
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
-        return refuse(url, "is not a valid address; write it as https://host[:port].");
-    }
-    std::string scheme = lower(part(parsed.get(), CURLUPART_SCHEME));
-    std::string host = part(parsed.get(), CURLUPART_HOST);
+    std::optional<net_detail::UrlParts> parsed = net_detail::parse_url(url);
+    if (!parsed) return refuse(url, "is not a valid address; write it as https://host[:port].");
+    std::string scheme = lower(parsed->scheme);
+    const std::string& host = parsed->host;
     if (scheme != "https" && scheme != "http") return refuse(url, "must begin with https://.");
     if (host.empty()) return refuse(url, "has no host.");
-    if (scheme == "http" && !is_loopback(host)) {
+    // A page in a browser talks to the origin it came from as it came (the browser holds it to that).
+    if (scheme == "http" && !is_loopback(host) && !parsed->page_origin) {
         return refuse(url, "uses plain http:// for a host that is not this machine; use https://.");
     }
-    if (!part(parsed.get(), CURLUPART_QUERY).empty() || !part(parsed.get(), CURLUPART_FRAGMENT).empty()) {
+    if (!parsed->query.empty() || !parsed->fragment.empty()) {
         return refuse(url, "must not have a query or a fragment.");
     }
-    std::string address = part(parsed.get(), CURLUPART_URL);
+    std::string address = parsed->url;
     while (!address.empty() && address.back() == '/') address.pop_back();
     return {address, {}};
 }

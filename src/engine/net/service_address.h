@@ -1,6 +1,7 @@
 #pragma once
 // Which base addresses a service may have: https:// for any host, plain http:// only for the loopback hosts
-// (127.0.0.1, ::1, localhost), so that nothing leaves the machine unencrypted.
+// (127.0.0.1, ::1, localhost), so that nothing leaves the machine unencrypted; in a browser also the page's own
+// origin, over which the game itself arrived.
 
 #include <string>
 #include <string_view>

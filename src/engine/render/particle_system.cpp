@@ -12,7 +12,8 @@ ASTRAL_DEFINE_COMPONENT(ParticleSystem, ASTRAL_FIELD(play_on_awake), ASTRAL_FIEL
                         ASTRAL_FIELD(duration), ASTRAL_FIELD(emission_rate), ASTRAL_FIELD(burst),
                         ASTRAL_FIELD(max_particles), ASTRAL_FIELD(lifetime), ASTRAL_FIELD(speed),
                         ASTRAL_FIELD(spread), ASTRAL_FIELD(radius), ASTRAL_FIELD(start_size),
-                        ASTRAL_FIELD(end_size), ASTRAL_FIELD(end_color), ASTRAL_FIELD(world_space));
+                        ASTRAL_FIELD(end_size), ASTRAL_FIELD(end_color), ASTRAL_FIELD(world_space),
+                        ASTRAL_FIELD(flash));
 
 void ParticleSystem::awake() {
     Renderer::awake();
@@ -23,6 +24,7 @@ void ParticleSystem::play() {
     if (playing_) return;
     playing_ = true;
     elapsed_ = 0;
+    age_ = 0;
     emit_debt_ = 0;
     emit(burst);
     remember_placement();
@@ -80,6 +82,7 @@ void ParticleSystem::update() {
         p.position += p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    age_ += dt;
     if (!playing_) return;
     elapsed_ += dt;
     emit_debt_ += emission_rate * dt;

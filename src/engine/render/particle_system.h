@@ -28,6 +28,9 @@ public:
     Color end_color{1, 1, 1, 0};  ///< colour at the end of life; the start colour is the material's
     bool world_space = true;      ///< particles stay where they were emitted when the object moves; if false,
                                   ///< they move and turn with the object
+    /// Radius in world units (times the object's scale) of the flash and the expanding shockwave ring drawn
+    /// when playing starts, as an explosion's; 0 draws none.
+    float flash = 0;
 
     struct Particle {
         Vec3 position;
@@ -44,6 +47,8 @@ public:
     bool is_playing() const { return playing_; }
     /// Not emitting and no live particle.
     bool is_stopped() const { return !playing_ && particles_.empty(); }
+    /// Game seconds since playing last started (counting on after it stops).
+    float age() const { return age_; }
     const std::vector<Particle>& particles() const { return particles_; }
 
 protected:
@@ -58,6 +63,7 @@ private:
     std::vector<Particle> particles_;
     bool playing_ = false;
     float elapsed_ = 0;
+    float age_ = 0;
     float emit_debt_ = 0;
     Vec3 last_position_;
     Quat last_rotation_ = Quat::identity();

@@ -5,7 +5,8 @@
 
 namespace astral {
 
-ASTRAL_DEFINE_COMPONENT(Renderer, ASTRAL_FIELD(color), ASTRAL_FIELD(shader), ASTRAL_FIELD(sorting_order));
+ASTRAL_DEFINE_COMPONENT(Renderer, ASTRAL_FIELD(color), ASTRAL_FIELD(shader), ASTRAL_FIELD(sorting_order),
+                        ASTRAL_FIELD(glow));
 ASTRAL_DEFINE_COMPONENT(MeshRenderer, ASTRAL_FIELD(mesh));
 
 void Renderer::awake() {

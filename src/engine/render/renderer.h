@@ -16,6 +16,8 @@ public:
     Color color = Color::white();
     std::string shader = "Standard";
     int sorting_order = 0;  ///< drawn later (on top) when higher, at equal depth
+    /// A soft additive halo in the renderer's colour, this many times the drawn size across (0: none).
+    float glow = 0;
 
     /// This renderer's own material instance.
     Material& material() { return material_; }

@@ -10,7 +10,8 @@
 namespace astral {
 
 ASTRAL_DEFINE_COMPONENT(Text, ASTRAL_FIELD(text), ASTRAL_FIELD(font_size), ASTRAL_FIELD(color),
-                        ASTRAL_FIELD(alignment), ASTRAL_FIELD(bold));
+                        ASTRAL_FIELD(alignment), ASTRAL_FIELD(bold), ASTRAL_FIELD(caption),
+                        ASTRAL_FIELD(caption_offset), ASTRAL_FIELD(caption_color));
 ASTRAL_DEFINE_COMPONENT(Image, ASTRAL_FIELD(color), ASTRAL_FIELD(shape), ASTRAL_FIELD(ring_width),
                         ASTRAL_FIELD(fill_method), ASTRAL_FIELD(clockwise),
                         ::astral::member(::astral::make_field<&Image::fill_amount_>("fill_amount")));

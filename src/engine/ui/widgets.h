@@ -19,6 +19,12 @@ public:
     Color color = Color::white();
     TextAlign alignment = TextAlign::center;
     bool bold = false;
+    /// A small label beside what the text shows (e.g. "LIVES" by a number): at the text's left, or centred
+    /// `caption_offset` canvas units from the text's centre when that is not zero; in `caption_color`, or in
+    /// the text's colour when that is fully transparent.
+    std::string caption;
+    Vec2 caption_offset;
+    Color caption_color{0, 0, 0, 0};
 };
 
 enum class FillMethod { none, horizontal, radial };

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "app/desktop/software_target.h"
 #include "engine/math/quat.h"
 #include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/widgets.h"
+#include "presentation/background_scroller.h"
 #include "support/test_world.h"
 
 namespace astral {
@@ -19,33 +24,64 @@ namespace {
 /// Draws the test world into a 540 × 960 surface with SDL's software renderer: no window, no display.
 class FrameDrawerTest : public testing::WorldTest {
 protected:
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<testing::SoftwareTarget> target;
     std::unique_ptr<FrameDrawer> drawer;
 
     void SetUp() override {
         WorldTest::SetUp();
         ASSERT_EQ(TTF_Init(), 0);
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_TRUE(renderer) << SDL_GetError();
-        drawer = std::make_unique<FrameDrawer>(renderer);
+        target = std::make_unique<testing::SoftwareTarget>();
+        ASSERT_TRUE(target->renderer()) << SDL_GetError();
+        drawer = std::make_unique<FrameDrawer>(target->renderer());
     }
     void TearDown() override {
         drawer.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
+        target.reset();
         TTF_Quit();
     }
-    /// The drawn colour at a screen pixel (origin at the bottom-left), as 0xRRGGBB.
-    uint32_t pixel(int x, int y) const {
-        const auto* row = static_cast<const uint8_t*>(surface->pixels) + (959 - y) * surface->pitch;
-        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-    }
+    uint32_t pixel(int x, int y) const { return target->pixel(x, y); }
     void draw() {
         drawer->draw(world);
-        SDL_RenderFlush(renderer);
+        SDL_RenderFlush(target->renderer());
     }
+    /// A label in the middle of a canvas, `size` canvas units.
+    Text& add_label(const std::string& name, const std::string& str, float font_size, Vec2 size) {
+        GameObject& canvas = world.create_object("Canvas");
+        canvas.add_component<Canvas>();
+        GameObject& label = world.create_object(name, &canvas);
+        label.transform().set_local_position({270, 480, 0});
+        Text& text = label.add_component<Text>();
+        text.text = str;
+        text.font_size = font_size;
+        text.size = size;
+        return text;
+    }
+    /// A camera looking down at the field, 48 pixels a unit, over the columns 70 to 470 of the screen.
+    Camera& add_camera() {
+        GameObject& camera_object = world.create_object("Main Camera");
+        camera_object.set_tag("MainCamera");
+        camera_object.transform().set_position({0, 20, 0});
+        camera_object.transform().set_rotation(Quat::euler(90, 0, 0));
+        Camera& camera = camera_object.add_component<Camera>();
+        camera.orthographic_size = 10;
+        camera.background = {0.2f, 0.4f, 0.6f, 1};
+        camera.set_pixel_rect({70, 0, 400, 960});
+        return camera;
+    }
+    /// A flat unlit green square of `half` units either side of its centre, in the middle of the screen.
+    MeshRenderer& add_square(float half) {
+        auto square_mesh = std::make_unique<Mesh>();
+        square_mesh->name = "square";
+        square_mesh->vertices = {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
+        square_mesh->triangles = {{0, 1, 2, Color{0, 1, 0}}, {0, 2, 3, Color{0, 1, 0}}};
+        const Mesh& mesh = world.assets().add(std::move(square_mesh));
+        MeshRenderer& square = world.create_object("Square").add_component<MeshRenderer>();
+        square.mesh = &mesh;
+        square.material().shader = world.render().find_shader("Unlit");
+        return square;
+    }
+    static int green(uint32_t rgb) { return static_cast<int>(rgb >> 8 & 0xFF); }
+    static int red(uint32_t rgb) { return static_cast<int>(rgb >> 16 & 0xFF); }
 };
 
 TEST_F(FrameDrawerTest, TheSceneFillsTheCameraRectangleWithBlackBarsBesideIt) {
@@ -106,14 +142,7 @@ TEST_F(FrameDrawerTest, ARadialFillShowsItsShareClockwiseFromTheTop) {
 
 TEST_F(FrameDrawerTest, TextIsDrawnInItsColour) {
     if (!drawer->has_font()) GTEST_SKIP() << "no DejaVu font installed (fonts-dejavu-core)";
-    GameObject& canvas = world.create_object("Canvas");
-    canvas.add_component<Canvas>();
-    GameObject& label = world.create_object("Score", &canvas);
-    label.transform().set_local_position({270, 480, 0});
-    Text& text = label.add_component<Text>();
-    text.text = "MMMM";
-    text.font_size = 60;
-    text.size = {400, 80};
+    Text& text = add_label("Score", "MMMM", 60, {400, 80});
     text.color = {1, 0, 0, 1};
     step();
     draw();
@@ -122,6 +151,111 @@ TEST_F(FrameDrawerTest, TextIsDrawnInItsColour) {
         for (int x = 70; x < 470; ++x) red += pixel(x, y) == 0xFF0000u;
     }
     EXPECT_GT(red, 1000) << "solid glyph strokes in the text's colour";
+}
+
+TEST_F(FrameDrawerTest, WhatGlowsLightsTheSpaceAroundItsOutline) {
+    add_camera();
+    MeshRenderer& square = add_square(0.25f);  // 12 pixels either side; 17 to a corner
+    struct Case {
+        float glow;
+        bool lit;
+    };
+    // 2 makes a halo of a ready-made size, 4 one too large for those, which scales the glow sprite.
+    for (Case c : {Case{0, false}, Case{2, true}, Case{4, true}}) {
+        square.glow = c.glow;
+        step();
+        draw();
+        EXPECT_EQ(pixel(270, 480), 0x00FF00u) << "the square itself, glow " << c.glow;
+        EXPECT_EQ(green(pixel(270 + 20, 480)) > 0x66 + 8, c.lit) << "just beside it, glow " << c.glow;
+        EXPECT_EQ(pixel(270 + 150, 480), 0x336699u) << "far from it, glow " << c.glow;
+    }
+}
+
+TEST_F(FrameDrawerTest, AnExplosionFlashesThenItsShockwaveSpreadsAndFades) {
+    add_camera();
+    GameObject& blast = world.create_object("Blast");
+    auto& particles = blast.add_component<ParticleSystem>();
+    particles.burst = 0;
+    particles.emission_rate = 0;  // no particles: only the flash and the ring are drawn
+    particles.looping = false;
+    particles.flash = 2;  // 96 pixels
+    particles.material().color = {1, 0.6f, 0.2f, 1};
+    particles.material().shader = world.render().find_shader("FX/Additive");
+    step(1, 0.01f);
+    draw();
+    EXPECT_GT(red(pixel(270, 480)), 0xE0) << "the flash at the centre";
+    EXPECT_EQ(pixel(270 + 180, 480), 0x336699u) << "the ring has not spread yet";
+
+    step(30, 0.01f);  // 0.31 s: the flash is gone, the ring is at about 1.8 times the radius
+    draw();
+    EXPECT_EQ(pixel(270, 480), 0x336699u) << "the centre is dark again";
+    int brightest = 0;
+    for (int x = 270 + 150; x < 270 + 200; ++x) brightest = std::max(brightest, red(pixel(x, 480)));
+    EXPECT_GT(brightest, 0x33 + 16) << "the see-through ring";
+
+    step(20, 0.01f);
+    draw();
+    for (int x = 270; x < 470; x += 10) EXPECT_EQ(pixel(x, 480), 0x336699u) << "all over at " << x;
+}
+
+TEST_F(FrameDrawerTest, TheBackdropFillsTheLetterboxBarsAndScrollsWithTheBackground) {
+    Camera& camera = add_camera();
+    camera.background = {0, 0, 0, 1};
+    GameObject& background = world.create_object("Background");
+    background.transform().set_position({0, -20, 0});
+    MeshRenderer& tinted = world.create_object("Nebula", &background).add_component<MeshRenderer>();
+    tinted.material().color = {0.9f, 0.2f, 0.2f, 1};
+    auto& scroller = background.add_component<BackgroundScroller>();
+    scroller.scrollSpeed = 40;
+    scroller.scrollSpeedBoost = 40;
+    scroller.boostDuration = 1;
+    scroller.backgroundHeight = 40;
+    scroller.tintedRenderers.push_back(&tinted);
+    step();
+    draw();
+    auto column = [this](int x) {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < 960; y += 4) out.push_back(pixel(x, y));
+        return out;
+    };
+    auto lit = [](const std::vector<uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; });
+    };
+    std::vector<uint32_t> bar = column(30), play = column(270);
+    EXPECT_GT(lit(bar), 24) << "the bars show the backdrop too";
+    EXPECT_GT(lit(play), 24);
+    int reddish = 0;
+    for (uint32_t p : play) reddish += red(p) > green(p) + 8;
+    EXPECT_GT(reddish, 12) << "the clouds take the tinted renderer's colour";
+
+    step(30);  // the background scrolls 0.5 units a step, past its wrap
+    draw();
+    EXPECT_NE(column(270), play) << "the layers move with the background";
+}
+
+TEST_F(FrameDrawerTest, ACaptionIsDrawnLeftOfItsTextOrWhereItsOffsetSays) {
+    if (!drawer->has_font()) GTEST_SKIP() << "no DejaVu font installed (fonts-dejavu-core)";
+    Text& text = add_label("Lives", "2", 40, {60, 50});
+    auto drawn_in = [this](int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) count += pixel(x, y) != 0;
+        }
+        return count;
+    };
+    struct Case {
+        std::string caption;
+        Vec2 offset;
+        bool left, above;
+    };
+    for (const Case& c : {Case{"", {}, false, false}, Case{"LIVES", {}, true, false}, Case{"LIVES", {0, 60}, false, true}}) {
+        text.caption = c.caption;
+        text.caption_offset = c.offset;
+        step();
+        draw();
+        EXPECT_EQ(drawn_in(100, 460, 250, 500) > 40, c.left) << "left of the text, caption '" << c.caption << "'";
+        EXPECT_EQ(drawn_in(200, 525, 340, 560) > 40, c.above) << "above it, offset " << c.offset.y;
+    }
 }
 
 }  // namespace

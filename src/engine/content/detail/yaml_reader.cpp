@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/number_text.h"
+
 namespace astral::content_detail {
 namespace {
 
@@ -179,8 +181,7 @@ bool YamlReader::parse_float(const Located& value, float& out) const {
     std::string_view text = value.node.Scalar();
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     float parsed = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(parsed)) return false;
+    if (!parse_number(text, parsed) || !std::isfinite(parsed)) return false;
     out = parsed;
     return true;
 }
