@@ -15,7 +15,7 @@ constexpr const char* LOCK_RANKING = "SELECT pg_advisory_xact_lock(7263011)";
 constexpr const char* BEGIN_UNSYNCED = "BEGIN; SET LOCAL synchronous_commit = off";
 
 // Each entry brings the schema from version i to i + 1. Entries are only ever appended.
-constexpr std::array<std::string_view, 1> MIGRATIONS = {
+constexpr std::array<std::string_view, 2> MIGRATIONS = {
     "CREATE TABLE games ("
     "  id integer PRIMARY KEY,"
     "  arrival bigint GENERATED ALWAYS AS IDENTITY UNIQUE,"
@@ -32,7 +32,21 @@ constexpr std::array<std::string_view, 1> MIGRATIONS = {
     "CREATE TABLE attempts (kind text NOT NULL, client text NOT NULL, at_ms bigint NOT NULL);"
     "CREATE INDEX attempts_by_client ON attempts (kind, client, at_ms);"
     "CREATE INDEX attempts_by_time ON attempts (kind, at_ms);",
+    // Replays and each game's verification.
+    "ALTER TABLE games ADD COLUMN verification integer NOT NULL DEFAULT 0;"
+    "CREATE INDEX games_by_verification_and_rank ON games (verification, score DESC, arrival);"
+    "CREATE TABLE replays ("
+    "  game_id integer PRIMARY KEY REFERENCES games (id),"
+    "  seed text NOT NULL,"
+    "  build text NOT NULL,"
+    "  recording text NOT NULL,"
+    "  received_at_ms bigint NOT NULL);"
+    "CREATE INDEX replays_by_arrival ON replays (received_at_ms);",
 };
+
+std::string state(Verification verification) {
+    return std::to_string(static_cast<int>(verification));
+}
 
 std::string number(std::int64_t value) {
     return std::to_string(value);
@@ -89,6 +103,18 @@ std::optional<bool> apply_migrations(PgConnection& db, std::string& error) {
     return true;
 }
 
+/// Replays a verifier had when a service stopped wait again. Another instance's verifier may then check one
+/// a second time; its verdict is written only once.
+std::optional<bool> requeue_checked_replays(PgConnection& db, std::string& error) {
+    PgResult requeued = db.query("UPDATE games SET verification = $1 WHERE verification = $2",
+                                 {state(Verification::awaiting), state(Verification::checking)});
+    if (!requeued.ok()) {
+        error = requeued.error();
+        return std::nullopt;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<PostgresScoreStore> PostgresScoreStore::open(const StoreConfig& config, std::string& error) {
@@ -101,7 +127,8 @@ std::unique_ptr<PostgresScoreStore> PostgresScoreStore::open(const StoreConfig& 
                             failure = locked.error();
                             return std::nullopt;
                         }
-                        return apply_migrations(*db, failure);
+                        if (!apply_migrations(*db, failure)) return std::nullopt;
+                        return requeue_checked_replays(*db, failure);
                     });
     if (!migrated) {
         error = "PostgreSQL database: " + failure;
@@ -119,9 +146,10 @@ std::optional<StoredGame> PostgresScoreStore::add_game(const GameReport& report,
 
 std::optional<bool> PostgresScoreStore::makes_table(PgConnection& db, std::int32_t score,
                                                     std::string& error) {
-    PgResult count =
-        db.query("SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= $1 LIMIT $2) AS better",
-                 {number(score), number(table_size_)});
+    // shown_ is a constant of this program, never outside input.
+    PgResult count = db.query(
+        "SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= $1 AND " + shown_ + " LIMIT $2) AS better",
+        {number(score), number(table_size_)});
     if (!count.ok()) {
         error = count.error();
         return std::nullopt;
@@ -185,8 +213,9 @@ NameOutcome PostgresScoreStore::explain_refused_name(PgConnection& db, std::int6
 std::optional<std::vector<TableRow>> PostgresScoreStore::table(std::string& error) {
     PgConnectionPool::Lease db = pool_.acquire(error);
     if (!db) return std::nullopt;
-    PgResult top = db->query("SELECT name, score FROM games ORDER BY score DESC, arrival LIMIT $1",
-                             {number(table_size_)});
+    PgResult top =
+        db->query("SELECT name, score FROM games WHERE " + shown_ + " ORDER BY score DESC, arrival LIMIT $1",
+                  {number(table_size_)});
     if (!top.ok()) {
         error = top.error();
         return std::nullopt;
@@ -235,6 +264,95 @@ void PostgresScoreStore::forget_old_attempts(PgConnection& db, const AttemptLimi
                                              std::int64_t now_ms) {
     db.query("DELETE FROM attempts WHERE kind = $1 AND at_ms <= $2",
              {limit.kind, number(now_ms - limit.window_ms)});
+}
+
+ReplayOutcome PostgresScoreStore::add_replay(const ReplaySubmission& replay, std::int64_t now_ms,
+                                             std::int64_t window_ms, Verification verification) {
+    std::string error;
+    PgConnectionPool::Lease db = pool_.acquire(error);
+    if (!db) return ReplayOutcome::storage_failed;
+    return in_transaction(*db, "BEGIN", error,
+                          [&] { return insert_replay(*db, replay, now_ms, window_ms, verification); })
+        .value_or(ReplayOutcome::storage_failed);
+}
+
+std::optional<ReplayOutcome> PostgresScoreStore::insert_replay(PgConnection& db,
+                                                               const ReplaySubmission& replay,
+                                                               std::int64_t now_ms, std::int64_t window_ms,
+                                                               Verification verification) {
+    PgResult game =
+        db.query("SELECT made_table, reported_at_ms FROM games WHERE id = $1", {number(replay.id)});
+    if (!game.ok()) return std::nullopt;
+    if (game.rows() == 0) return ReplayOutcome::unknown_game;
+    if (game.text(0, 0) != "t") return ReplayOutcome::not_in_table;
+    if (game.integer(0, 1) <= now_ms - window_ms) return ReplayOutcome::window_closed;
+    // A racing replay of the same game makes this one wait for its transaction, then do nothing.
+    PgResult inserted = db.query(
+        "INSERT INTO replays (game_id, seed, build, recording, received_at_ms) VALUES ($1, $2, $3, $4, $5)"
+        " ON CONFLICT (game_id) DO NOTHING",
+        {number(replay.id), replay.seed, replay.build, replay.recording, number(now_ms)});
+    if (!inserted.ok()) return std::nullopt;
+    if (inserted.affected() != 1) return ReplayOutcome::already_sent;
+    PgResult marked = db.query("UPDATE games SET verification = $1 WHERE id = $2",
+                               {state(verification), number(replay.id)});
+    if (!marked.ok()) return std::nullopt;
+    return ReplayOutcome::stored;
+}
+
+std::optional<PendingReplay> PostgresScoreStore::take_pending_replay() {
+    std::string error;
+    PgConnectionPool::Lease db = pool_.acquire(error);
+    if (!db) return std::nullopt;
+    // One statement: the oldest waiting replay no other verifier holds is marked as being checked.
+    PgResult taken = db->query(
+        "WITH next AS (SELECT games.id FROM replays JOIN games ON games.id = replays.game_id"
+        "  WHERE games.verification = $1 ORDER BY replays.received_at_ms, games.arrival LIMIT 1"
+        "  FOR UPDATE OF games SKIP LOCKED)"
+        " UPDATE games SET verification = $2 FROM next, replays"
+        " WHERE games.id = next.id AND replays.game_id = games.id AND games.verification = $1"
+        " RETURNING games.id, games.score, games.stage, replays.seed, replays.build, replays.recording",
+        {state(Verification::awaiting), state(Verification::checking)});
+    if (!taken.ok() || taken.rows() != 1) return std::nullopt;
+    return PendingReplay{taken.integer(0, 0),
+                         static_cast<std::int32_t>(taken.integer(0, 1)),
+                         static_cast<std::int32_t>(taken.integer(0, 2)),
+                         taken.text(0, 3).value_or(""),
+                         taken.text(0, 4).value_or(""),
+                         taken.text(0, 5).value_or("")};
+}
+
+void PostgresScoreStore::set_verification(std::int64_t game_id, Verification verification) {
+    std::string error;
+    PgConnectionPool::Lease db = pool_.acquire(error);
+    if (!db) return;
+    // A verdict is final: a second verifier of the same replay (see requeue_checked_replays) changes nothing.
+    db->query(
+        "UPDATE games SET verification = $1 WHERE id = $2 AND verification IN ($3, $4)",
+        {state(verification), number(game_id), state(Verification::awaiting), state(Verification::checking)});
+}
+
+Verification PostgresScoreStore::verification(std::int64_t game_id) {
+    std::string error;
+    PgConnectionPool::Lease db = pool_.acquire(error);
+    if (!db) return Verification::awaiting;
+    PgResult found = db->query("SELECT verification FROM games WHERE id = $1", {number(game_id)});
+    if (!found.ok() || found.rows() != 1) return Verification::awaiting;
+    return static_cast<Verification>(found.integer(0, 0));
+}
+
+std::optional<std::string> PostgresScoreStore::replay_at_rank(int rank, std::string& error) {
+    if (rank < 1 || rank > table_size_) return std::nullopt;
+    PgConnectionPool::Lease db = pool_.acquire(error);
+    if (!db) return std::nullopt;
+    PgResult found = db->query("SELECT replays.recording FROM (SELECT id FROM games WHERE " + shown_ +
+                                   " ORDER BY score DESC, arrival LIMIT 1 OFFSET $1) AS ranked"
+                                   " LEFT JOIN replays ON replays.game_id = ranked.id",
+                               {number(rank - 1)});
+    if (!found.ok()) {
+        error = found.error();
+        return std::nullopt;
+    }
+    return found.rows() == 1 ? found.text(0, 0) : std::nullopt;
 }
 
 }  // namespace astral::scores

@@ -71,7 +71,7 @@ struct StoreConfig {
     GameIdSource ids = random_game_ids();
     std::size_t connections = 8;  ///< database connections kept open (PostgreSQL)
     /// Only verified games are shown and ranked against, so that an unverified score never takes a place
-    /// from a played one (SQLite only, for now).
+    /// from a played one.
     bool verified_only = false;
 };
 
@@ -106,6 +106,9 @@ public:
     /// The recording of the table's row `rank` (from 1); nothing when there is no such row or it has none.
     virtual std::optional<std::string> replay_at_rank(int rank, std::string& error) = 0;
 };
+
+/// The games the table is made of, as an SQL condition on table `games` (a constant of this program).
+std::string shown_games_condition(bool verified_only);
 
 /// True when `location` names a PostgreSQL database rather than a SQLite file.
 bool is_postgres_location(std::string_view location);

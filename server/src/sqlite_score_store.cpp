@@ -44,11 +44,6 @@ constexpr std::array<std::string_view, 3> MIGRATIONS = {
     "CREATE INDEX replays_by_arrival ON replays (received_at_ms);",
 };
 
-/// The games the table is made of, as an SQL condition on `games`.
-std::string shown_games(bool verified_only) {
-    return verified_only ? "verification = " + std::to_string(static_cast<int>(Verification::verified)) : "1";
-}
-
 constexpr int MAX_ID_ATTEMPTS = 16;
 
 bool read_schema_version(SqliteConnection& db, std::int64_t& version, std::string& error) {
@@ -145,7 +140,7 @@ bool SqliteScoreStore::prepare_statements(std::string& error) {
     };
     static_assert(static_cast<int>(Verification::awaiting) == 0, "the pending replay query reads 0");
     // The table's condition is one of two constants of this program, never outside input.
-    const std::string shown = shown_games(verified_only_);
+    const std::string shown = shown_games_condition(verified_only_);
     const std::string count_at_least =
         "SELECT count(*) FROM (SELECT 1 FROM games WHERE score >= ?1 AND " + shown + " LIMIT ?2)";
     const std::string top_games =

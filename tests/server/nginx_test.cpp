@@ -71,6 +71,17 @@ TEST_F(NginxTest, TheEndpointsAndThePageWorkThroughIt) {
     ASSERT_TRUE(named);
     EXPECT_EQ(named->status, 200);
     EXPECT_EQ(named->body, "OK");
+    // A recording is larger than any score request.
+    std::string recording(100000, 'A');
+    httplib::Result replayed = https.Post(
+        "/SubmitReplay.php",
+        httplib::Params{{"id", reported->body}, {"seed", "9"}, {"build", "b"}, {"recording", recording}});
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(replayed->status, 200);
+    httplib::Result watched = https.Get("/GetReplay.php?rank=1");
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->status, 200);
+    EXPECT_EQ(watched->body, recording);
     for (int i = 0; i < 9; ++i) {
         game.find("score")->second = std::to_string(100 + i);
         ASSERT_EQ(https.Post("/SubmitPlayerData.php", game)->status, 200);

@@ -1,23 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "postgres_server.h"
 #include "score_server_fixture.h"
 #include "score_store.h"
 
 namespace astral::scores::testing {
 namespace {
 
-/// Replays are kept in SQLite stores only, for now: on PostgreSQL these cases are skipped.
-class ReplayTest : public ScoreServerTest {
-protected:
-    void SetUp() override {
-        const char* store = std::getenv("ASTRAL_TEST_STORE");
-        if (store && std::string(store) == "postgresql") GTEST_SKIP() << "replays are kept in SQLite only";
-        ScoreServerTest::SetUp();
-    }
-};
+using ReplayTest = ScoreServerTest;
+
+/// A verifying store's configuration on a fresh database of the store under test.
+StoreConfig verifying_store(const TempFolder& folder, int table_size = 10) {
+    std::string location = testing_on_postgres() ? PostgresServer::shared().create_database()
+                                                 : (folder.path() / "scores.db").string();
+    StoreConfig config{location, table_size};
+    config.verified_only = true;
+    return config;
+}
 
 constexpr const char* RECORDING = "eNpdjs0KgzAQhO8-xYLnSCLVYm89tFDoqYfe12T9gRhDYii";
 
@@ -115,9 +116,7 @@ TEST_F(ReplayTest, ReplaysMayBeLargerThanTheOtherBodiesUpToTheirOwnLimitAndAreLi
 TEST(ReplayStore, WithVerificationOnOnlyVerifiedGamesAreShownAndRankedAgainst) {
     TempFolder folder;
     std::string error;
-    StoreConfig config{(folder.path() / "scores.db").string(), 2};
-    config.verified_only = true;
-    auto store = open_score_store(config, error);
+    auto store = open_score_store(verifying_store(folder, 2), error);
     ASSERT_TRUE(store) << error;
     auto add = [&](int score) {
         std::optional<StoredGame> game = store->add_game(GameReport{score, 1, 1, 1, 1}, 0, error);
@@ -139,11 +138,10 @@ TEST(ReplayStore, WithVerificationOnOnlyVerifiedGamesAreShownAndRankedAgainst) {
 
 TEST(ReplayStore, AReplayAVerifierHadWhenTheServiceStoppedWaitsAgain) {
     TempFolder folder;
-    std::string path = (folder.path() / "scores.db").string(), error;
+    StoreConfig config = verifying_store(folder);
+    std::string error;
     std::int64_t id = 0;
     {
-        StoreConfig config{path};
-        config.verified_only = true;
         auto store = open_score_store(config, error);
         ASSERT_TRUE(store) << error;
         id = store->add_game(GameReport{5, 1, 1, 1, 1}, 0, error)->id;
@@ -152,8 +150,6 @@ TEST(ReplayStore, AReplayAVerifierHadWhenTheServiceStoppedWaitsAgain) {
         ASSERT_TRUE(store->take_pending_replay());
         EXPECT_FALSE(store->take_pending_replay()) << "one verifier per replay";
     }
-    StoreConfig config{path};
-    config.verified_only = true;
     auto reopened = open_score_store(config, error);
     ASSERT_TRUE(reopened) << error;
     std::optional<PendingReplay> again = reopened->take_pending_replay();

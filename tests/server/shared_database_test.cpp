@@ -10,6 +10,7 @@
 
 #include "postgres_server.h"
 #include "score_server_fixture.h"
+#include "score_store.h"
 #include "support/score_server_process.h"
 
 namespace astral::scores::testing {
@@ -41,6 +42,32 @@ protected:
     }
 
     int second_port_ = 0;
+};
+
+/// Two stores on the test's database, as two verifying instances hold them.
+class SharedReplayStoreTest : public SharedDatabaseTest {
+protected:
+    void SetUp() override {
+        SharedDatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        StoreConfig config{db_path()};
+        config.verified_only = true;
+        config.ids = [this] { return next_game_id++; };
+        std::string error;
+        for (auto& store : stores_) {
+            store = open_score_store(config, error);
+            ASSERT_TRUE(store) << error;
+        }
+    }
+
+    std::int64_t add_game_in_table() {
+        std::string error;
+        std::optional<StoredGame> game = stores_[0]->add_game(GameReport{100, 1, 1, 1, 1}, START_MS, error);
+        EXPECT_TRUE(game && game->made_table) << error;
+        return game ? game->id : -1;
+    }
+
+    std::unique_ptr<ScoreStore> stores_[2];
 };
 
 TEST_F(SharedDatabaseTest, AReportOnOneInstanceIsInTheOthersTableWithinASecond) {
@@ -156,6 +183,49 @@ TEST_F(SharedDatabaseTest, KillingOneInstanceUnderLoadLosesNoAcknowledgedReport)
         EXPECT_EQ(stored.count(id), 1u) << "acknowledged game " << id << " lost";
     httplib::Client check(other.url());
     EXPECT_EQ(check.Get("/GetHighscore.php")->status, 200);
+}
+
+TEST_F(SharedReplayStoreTest, RacingReplaysOfOneGameKeepExactlyOne) {
+    for (int game = 0; game < 20; ++game) {
+        std::int64_t id = add_game_in_table();
+        ReplayOutcome outcomes[2] = {};
+        auto send = [&](int store) {
+            outcomes[store] = stores_[store]->add_replay(ReplaySubmission{id, "1", "b", "AAAA"}, START_MS,
+                                                         1000, Verification::awaiting);
+        };
+        std::thread first(send, 0), second(send, 1);
+        first.join();
+        second.join();
+        EXPECT_EQ(std::count(std::begin(outcomes), std::end(outcomes), ReplayOutcome::stored), 1) << id;
+        EXPECT_EQ(std::count(std::begin(outcomes), std::end(outcomes), ReplayOutcome::already_sent), 1) << id;
+    }
+}
+
+TEST_F(SharedReplayStoreTest, VerifiersOnTwoInstancesTakeEachReplayOnceAndAVerdictIsFinal) {
+    constexpr int REPLAYS = 40;
+    for (int game = 0; game < REPLAYS; ++game)
+        ASSERT_EQ(stores_[0]->add_replay(ReplaySubmission{add_game_in_table(), "1", "b", "AAAA"}, START_MS,
+                                         1000, Verification::awaiting),
+                  ReplayOutcome::stored);
+    std::mutex taken_mutex;
+    std::multiset<std::int64_t> taken;
+    std::vector<std::thread> verifiers;
+    for (int verifier = 0; verifier < 4; ++verifier)
+        verifiers.emplace_back([&, verifier] {
+            while (std::optional<PendingReplay> replay = stores_[verifier % 2]->take_pending_replay()) {
+                std::lock_guard lock(taken_mutex);
+                taken.insert(replay->game_id);
+            }
+        });
+    for (std::thread& verifier : verifiers) verifier.join();
+    EXPECT_EQ(taken.size(), static_cast<std::size_t>(REPLAYS));
+    EXPECT_EQ(std::set<std::int64_t>(taken.begin(), taken.end()).size(), taken.size())
+        << "a replay taken twice";
+
+    std::int64_t id = *taken.begin();
+    stores_[0]->set_verification(id, Verification::verified);
+    stores_[1]->set_verification(id, Verification::disagreed);
+    EXPECT_EQ(stores_[1]->verification(id), Verification::verified) << "the first verdict stands";
 }
 
 }  // namespace
