@@ -26,10 +26,6 @@ httplib::Params replay_form(const std::string& id, const std::string& recording 
     return {{"id", id}, {"seed", "9"}, {"build", "0.1-fcb12ae51d1f2909"}, {"recording", recording}};
 }
 
-int status_of(const httplib::Result& reply) {
-    return reply ? reply->status : -1;
-}
-
 TEST_F(ReplayTest, AReplayIsTakenOnceForAGameThatMadeTheTableWithinItsWindow) {
     stop();
     ServiceConfig small = config();

@@ -101,8 +101,7 @@ std::string ScoreServerTest::report_in_table(int score) {
 }
 
 int ScoreServerTest::name(const std::string& id, const std::string& player_name) {
-    httplib::Result reply = post("/SubmitHighscore.php", {{"id", id}, {"name", player_name}});
-    return reply ? reply->status : -1;
+    return status_of(post("/SubmitHighscore.php", {{"id", id}, {"name", player_name}}));
 }
 
 std::string ScoreServerTest::table() {

@@ -29,6 +29,9 @@ private:
     std::filesystem::path path_;
 };
 
+/// The status of a reply, or -1 when none came.
+inline int status_of(const httplib::Result& reply) { return reply ? reply->status : -1; }
+
 class ScoreServerTest : public ::testing::Test {
 protected:
     /// 2024-05-01T10:00:00Z; the tests only ever move it forward.

@@ -36,9 +36,8 @@ protected:
         return reply ? reply->body : "no reply";
     }
     int second_name(const std::string& id, const std::string& player_name) {
-        httplib::Result reply =
-            second_client().Post("/SubmitHighscore.php", httplib::Params{{"id", id}, {"name", player_name}});
-        return reply ? reply->status : -1;
+        return status_of(
+            second_client().Post("/SubmitHighscore.php", httplib::Params{{"id", id}, {"name", player_name}}));
     }
 
     int second_port_ = 0;
