@@ -34,7 +34,7 @@ const char* weapon_button(WeaponChoice weapon) {
 }  // namespace
 
 void Autopilot::before_frame() {
-    ScreenView view = reader_.look();
+    const ScreenView& view = reader_.look();
     if (navigate(view)) return;
     bool time_moved = view.game_time != last_game_time_;
     last_game_time_ = view.game_time;

@@ -41,13 +41,6 @@ Vec3 along_path(Vec3 ship, Vec3 place, float t) {
     return length > 0 ? ship + (place - ship) * (travelled / length) : ship;
 }
 
-float clearance(const Track& threat, Vec3 at, float t) {
-    const Sighting& s = threat.sighting;
-    float reach = s.radius + Pilot::kShipRadius;
-    if (s.kind == SightKind::beam) return distance_to_segment(at, s.position, s.beam_end) - reach;
-    return flat_distance(at, s.position + threat.velocity * t) - reach;
-}
-
 bool is_target(SightKind kind) {
     return kind == SightKind::enemy || kind == SightKind::asteroid;
 }
@@ -59,25 +52,28 @@ FieldRect ship_room(const FieldRect& field) {
 }  // namespace
 
 std::vector<Track> MotionTracker::update(const ScreenView& view) {
-    std::unordered_map<Handle, Sample, HandleHash>& next = next_;
-    next.clear();
-    next.reserve(view.sightings.size());
+    uint64_t look = ++looks_;
+    size_t now = look & 1, before = now ^ 1;
     std::vector<Track> tracks;
     tracks.reserve(view.sightings.size());
     for (const Sighting& s : view.sightings) {
+        if (s.id.index >= slots_.size()) slots_.resize(s.id.index + 1);
+        Slot& slot = slots_[s.id.index];
         Sample sample{s.position, view.motion_time, {}, false};
-        if (auto it = last_.find(s.id); it != last_.end()) {
-            const Sample& before = it->second;
-            float elapsed = view.motion_time - before.time;
+        if (slot.look[before] == look - 1 && slot.generation[before] == s.id.generation) {
+            const Sample& last = slot.sample[before];
+            float elapsed = view.motion_time - last.time;
             if (elapsed >= kVelocityWindow)
-                sample.velocity = (s.position - before.position) / elapsed, sample.known = true;
+                sample.velocity = (s.position - last.position) / elapsed, sample.known = true;
             else
-                sample = {before.position, before.time, before.velocity, before.known};
+                sample = last;
         }
         tracks.push_back({s, sample.velocity, sample.known});
-        next.emplace(s.id, sample);
+        if (slot.look[now] == look) continue;  // seen twice in one look: the first sighting counts
+        slot.look[now] = look;
+        slot.generation[now] = s.id.generation;
+        slot.sample[now] = sample;
     }
-    std::swap(last_, next);
     return tracks;
 }
 
@@ -140,8 +136,49 @@ WeaponChoice weapon_for(const std::vector<Track>& tracks, bool boss_shown) {
     return targets >= 6 ? WeaponChoice::sphere : WeaponChoice::bolt;
 }
 
-float Pilot::cost(Vec3 ship, Vec3 place, const std::vector<Track>& threats, float aim_x, const Vec3* loot,
-                  const FieldRect& field, float enough) const {
+void Pilot::predict(const std::vector<Track>& threats) {
+    threat_count_ = threats.size();
+    moments_.clear();
+    predicted_.clear();
+    for (int i = 0; i <= kSamples; ++i) {
+        float t = kHorizon * static_cast<float>(i) / kSamples;
+        float weight = 1 / (1 + 2 * t);  // nearer moments are surer and matter more
+        moments_.push_back({t, kDangerWeight * weight, kHitWeight * weight});
+        for (const Track& threat : threats) {
+            const Sighting& s = threat.sighting;
+            ThreatAt at;
+            at.reach = s.radius + kShipRadius;
+            // A margin far above float rounding: beyond it the exact gap is surely at least kSafety.
+            float far = (at.reach + kSafety) * 1.001f;
+            at.harmless_far2 = far * far;
+            at.beam = s.kind == SightKind::beam;
+            at.position = at.beam ? s.position : s.position + threat.velocity * t;
+            at.beam_end = s.beam_end;
+            predicted_.push_back(at);
+        }
+    }
+}
+
+float Pilot::add_danger(float total, const Moment& moment, const ThreatAt* threats, Vec3 at) const {
+    for (size_t k = 0; k < threat_count_; ++k) {
+        const ThreatAt& threat = threats[k];
+        float gap;
+        if (threat.beam) {
+            gap = distance_to_segment(at, threat.position, threat.beam_end) - threat.reach;
+        } else {
+            float dx = at.x - threat.position.x, dz = at.z - threat.position.z;
+            float distance2 = dx * dx + dz * dz;
+            if (distance2 > threat.harmless_far2) continue;
+            gap = std::sqrt(distance2) - threat.reach;
+        }
+        if (gap < kSafety) total += moment.danger * (kSafety - gap) * (kSafety - gap);
+        if (gap < 0) total += moment.hit;
+    }
+    return total;
+}
+
+float Pilot::cost(Vec3 ship, Vec3 place, float aim_x, const Vec3* loot, const FieldRect& field,
+                  float enough) const {
     FieldRect room = ship_room(field);
     float home_z = room.min_z + 3;
     float edge =
@@ -151,21 +188,14 @@ float Pilot::cost(Vec3 ship, Vec3 place, const std::vector<Track>& threats, floa
     if (loot) total += kLootWeight * flat_distance(place, *loot);
     if (has_last_) total += kSteadyWeight * flat_distance(place, last_target_);
     // The danger only adds: once past `enough` the place cannot win and the rest is not weighed.
-    for (int i = 0; i <= kSamples && total <= enough; ++i) {
-        float t = kHorizon * static_cast<float>(i) / kSamples;
-        Vec3 at = along_path(ship, place, t);
-        float weight = 1 / (1 + 2 * t);  // nearer moments are surer and matter more
-        for (const Track& threat : threats) {
-            float gap = clearance(threat, at, t);
-            if (gap < kSafety) total += kDangerWeight * weight * (kSafety - gap) * (kSafety - gap);
-            if (gap < 0) total += kHitWeight * weight;
-        }
-    }
+    const ThreatAt* threats = predicted_.data();
+    for (size_t i = 0; i < moments_.size() && total <= enough; ++i, threats += threat_count_)
+        total = add_danger(total, moments_[i], threats, along_path(ship, place, moments_[i].t));
     return total;
 }
 
 FlightPlan Pilot::plan(Vec3 ship, const std::vector<Track>& tracks, bool boss_shown, const FieldRect& field) {
-    std::vector<Track> threats = threats_to(ship, tracks);
+    predict(threats_to(ship, tracks));
     float aim_x = aim_for(ship, tracks).value_or(ship.x);
     std::optional<Vec3> loot = loot_for(ship, tracks, field);
     FieldRect room = ship_room(field);
@@ -175,7 +205,7 @@ FlightPlan Pilot::plan(Vec3 ship, const std::vector<Track>& tracks, bool boss_sh
         for (float dx = -6; dx <= 6; dx += 1.5f) {
             Vec3 place{std::clamp(ship.x + dx, room.min_x, room.max_x), 0,
                        std::clamp(ship.z + dz, room.min_z, room.max_z)};
-            float c = cost(ship, place, threats, aim_x, loot ? &*loot : nullptr, field, best_cost);
+            float c = cost(ship, place, aim_x, loot ? &*loot : nullptr, field, best_cost);
             if (c < best_cost) best_cost = c, best = place;
         }
     }

@@ -367,6 +367,7 @@ TypeInfo make_type_info(std::string_view name, std::initializer_list<Member> mem
     TypeInfo info;
     info.name = name;
     if constexpr (!std::is_same_v<T, Component>) {
+        static_assert(std::is_base_of_v<typename T::Super, T>, "ASTRAL_COMPONENT names a class that is no base");
         info.base = &T::Super::static_type();
         info.hears_triggers = T::hears_triggers();
         info.has_updates = T::has_updates();

@@ -322,11 +322,7 @@ GameObject* World::find_with_tag(std::string_view tag) const {
 
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    auto it = by_tag_.find(tag);
-    if (it == by_tag_.end()) return out;
-    for (const auto& [serial, object] : it->second) {
-        if (object->active_in_hierarchy_) out.push_back(object);
-    }
+    for_each_with_tag(tag, [&](GameObject& object) { out.push_back(&object); });
     return out;
 }
 

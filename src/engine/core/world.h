@@ -96,6 +96,15 @@ public:
     // ---- searches (active scene objects only) ------------------------------------------------------------------
     GameObject* find_with_tag(std::string_view tag) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    /// Calls fn(object) for every active object with the tag, in creation order, without collecting them;
+    /// fn must not create, destroy, tag or activate objects.
+    template <class Fn>
+    void for_each_with_tag(std::string_view tag, Fn&& fn) const {
+        auto it = by_tag_.find(tag);
+        if (it == by_tag_.end()) return;
+        for (const auto& entry : it->second)
+            if (entry.second->active_in_hierarchy()) fn(*entry.second);
+    }
     /// By name anywhere, or by path "A/B" from a root.
     GameObject* find(std::string_view name_or_path) const;
     /// Every component of type T on active scene objects, in creation order of their objects.
