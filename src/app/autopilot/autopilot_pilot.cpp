@@ -34,13 +34,6 @@ float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
     return flat_distance(p, a + ab * t);
 }
 
-/// Where the ship is `t` seconds after heading straight for `place` at full speed.
-Vec3 along_path(Vec3 ship, Vec3 place, float t) {
-    float length = flat_distance(ship, place);
-    float travelled = std::min(length, Pilot::kShipSpeed * t);
-    return length > 0 ? ship + (place - ship) * (travelled / length) : ship;
-}
-
 bool is_target(SightKind kind) {
     return kind == SightKind::enemy || kind == SightKind::asteroid;
 }
@@ -143,7 +136,7 @@ void Pilot::predict(const std::vector<Track>& threats) {
     for (int i = 0; i <= kSamples; ++i) {
         float t = kHorizon * static_cast<float>(i) / kSamples;
         float weight = 1 / (1 + 2 * t);  // nearer moments are surer and matter more
-        moments_.push_back({t, kDangerWeight * weight, kHitWeight * weight});
+        moments_.push_back({kShipSpeed * t, kDangerWeight * weight, kHitWeight * weight});
         for (const Track& threat : threats) {
             const Sighting& s = threat.sighting;
             ThreatAt at;
@@ -188,9 +181,15 @@ float Pilot::cost(Vec3 ship, Vec3 place, float aim_x, const Vec3* loot, const Fi
     if (loot) total += kLootWeight * flat_distance(place, *loot);
     if (has_last_) total += kSteadyWeight * flat_distance(place, last_target_);
     // The danger only adds: once past `enough` the place cannot win and the rest is not weighed.
+    // Where the ship is at each moment, heading straight for `place` at full speed.
+    float length = flat_distance(ship, place);
+    Vec3 way = place - ship;
     const ThreatAt* threats = predicted_.data();
-    for (size_t i = 0; i < moments_.size() && total <= enough; ++i, threats += threat_count_)
-        total = add_danger(total, moments_[i], threats, along_path(ship, place, moments_[i].t));
+    for (size_t i = 0; i < moments_.size() && total <= enough; ++i, threats += threat_count_) {
+        float travelled = std::min(length, moments_[i].ship_reach);
+        Vec3 at = length > 0 ? ship + way * (travelled / length) : ship;
+        total = add_danger(total, moments_[i], threats, at);
+    }
     return total;
 }
 

@@ -73,7 +73,7 @@ private:
     };
     /// The moments along the horizon and their weights.
     struct Moment {
-        float t = 0;
+        float ship_reach = 0;  ///< how far the ship flies by then
         float danger = 0;  ///< the danger weight at this moment
         float hit = 0;     ///< the weight of a hit at this moment
     };

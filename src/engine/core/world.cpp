@@ -191,9 +191,12 @@ void World::keep_across_loads(GameObject& object) {
 void World::wake(Component& c) {
     if (c.awoken_) return;
     c.awoken_ = true;
-    if (c.type().has_updates) {
-        c.behaviour_index_ = behaviours_.size();
-        behaviours_.push_back(&c);
+    const TypeInfo& type = c.type();
+    for (size_t phase = 0; phase < kUpdatePhases; ++phase) {
+        if (!type.updates_in[phase]) continue;
+        std::vector<Component*>& members = update_lists_[phase].members;
+        c.phase_index_[phase] = members.size();
+        members.push_back(&c);
     }
     c.awake();
     refresh_effective(c);
@@ -362,10 +365,14 @@ std::vector<GameObject*> World::roots() const {
 
 // ---- the frame's phases ---------------------------------------------------------------------------------------
 
-void World::update_phase(void (Component::*callback)()) {
-    size_t count = behaviours_.size();  // components woken during the phase wait for their start()
+void World::update_phase(UpdatePhase phase) {
+    static constexpr std::array<void (Component::*)(), kUpdatePhases> kCallbacks = {
+        &Component::fixed_update, &Component::update, &Component::late_update};
+    void (Component::*callback)() = kCallbacks[static_cast<size_t>(phase)];
+    const std::vector<Component*>& members = update_lists_[static_cast<size_t>(phase)].members;
+    size_t count = members.size();  // components woken during the phase wait for their start()
     for (size_t i = 0; i < count; ++i) {
-        Component* c = behaviours_[i];
+        Component* c = members[i];
         if (c && c->started_ && c->effective_) (c->*callback)();
     }
 }
@@ -392,11 +399,13 @@ void World::remove_destroyed() {
             if (auto* object = static_cast<GameObject*>(handles_.get(h))) remove_object(*object);
         }
     }
-    // Compact the behaviour list now and then rather than at every removal.
-    if (removed_behaviours_ > 256 && removed_behaviours_ * 4 > behaviours_.size()) {
-        std::erase(behaviours_, nullptr);
-        for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->behaviour_index_ = i;
-        removed_behaviours_ = 0;
+    // Compact the update lists now and then rather than at every removal.
+    for (size_t phase = 0; phase < kUpdatePhases; ++phase) {
+        UpdateList& list = update_lists_[phase];
+        if (list.removed <= 256 || list.removed * 4 <= list.members.size()) continue;
+        std::erase(list.members, nullptr);
+        for (size_t i = 0; i < list.members.size(); ++i) list.members[i]->phase_index_[phase] = i;
+        list.removed = 0;
     }
 }
 
@@ -426,9 +435,10 @@ void World::remove_object(GameObject& object) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
         for (const auto& c : o->components_) {
-            if (c->behaviour_index_ != Component::kNotUpdated) {
-                behaviours_[c->behaviour_index_] = nullptr;
-                ++removed_behaviours_;
+            for (size_t phase = 0; phase < kUpdatePhases; ++phase) {
+                if (c->phase_index_[phase] == Component::kNotUpdated) continue;
+                update_lists_[phase].members[c->phase_index_[phase]] = nullptr;
+                ++update_lists_[phase].removed;
             }
             if (c->start_queued_) std::replace(start_queue_.begin(), start_queue_.end(), c.get(), static_cast<Component*>(nullptr));
             handles_.remove(c->handle_);

@@ -15,6 +15,7 @@
 // The systems above the core (input, physics, audio, rendering, UI, HTTP, ads) are only declared here; they
 // are created and driven by engine/world_frame.cpp, so that the core includes none of them.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -221,7 +222,7 @@ private:
     void queue_start(Component& c);
     void run_starts();
     void fixed_step();
-    void update_phase(void (Component::*callback)());
+    void update_phase(UpdatePhase phase);
     void process_delayed_destroys();
     void remove_destroyed();
     void remove_object(GameObject& object);
@@ -263,8 +264,12 @@ private:
     StringMap<std::map<uint64_t, GameObject*>> by_tag_;
     StringMap<std::map<uint64_t, GameObject*>> by_name_;
     StringMap<GameObject*> templates_;
-    std::vector<Component*> behaviours_;  ///< woken scene components that update, in wake order; null after removal
-    size_t removed_behaviours_ = 0;
+    /// The woken scene components whose type takes part in one update phase, in wake order; null after removal.
+    struct UpdateList {
+        std::vector<Component*> members;
+        size_t removed = 0;
+    };
+    std::array<UpdateList, kUpdatePhases> update_lists_;
     std::vector<Component*> start_queue_;
     std::vector<GameObject*> marked_;
     struct DelayedDestroy {
