@@ -75,7 +75,7 @@ void Autopilot::fly(const ScreenView& view) {
         lift_finger();  // dead, or not yet there
         return;
     }
-    std::vector<Track> tracks = tracker_.update(view);
+    const std::vector<Track>& tracks = tracker_.update(view);
     FlightPlan plan = pilot_.plan(ship_, tracks, view.boss_bar_shown, view.field);
     if (finger_down_)
         steer(plan.target);

@@ -22,10 +22,12 @@ constexpr float kHomeWeight = 0.35f;
 constexpr float kEdgeWeight = 2;
 constexpr float kSteadyWeight = 0.15f;
 
-float flat_distance(Vec3 a, Vec3 b) {
+float flat_distance2(Vec3 a, Vec3 b) {
     float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
+    return dx * dx + dz * dz;
 }
+
+float flat_distance(Vec3 a, Vec3 b) { return std::sqrt(flat_distance2(a, b)); }
 
 float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
     Vec3 ab = b - a;
@@ -44,11 +46,11 @@ FieldRect ship_room(const FieldRect& field) {
 
 }  // namespace
 
-std::vector<Track> MotionTracker::update(const ScreenView& view) {
+const std::vector<Track>& MotionTracker::update(const ScreenView& view) {
     uint64_t look = ++looks_;
     size_t now = look & 1, before = now ^ 1;
-    std::vector<Track> tracks;
-    tracks.reserve(view.sightings.size());
+    std::vector<Track>& tracks = tracks_;
+    tracks.clear();
     for (const Sighting& s : view.sightings) {
         if (s.id.index >= slots_.size()) slots_.resize(s.id.index + 1);
         Slot& slot = slots_[s.id.index];
@@ -129,38 +131,42 @@ WeaponChoice weapon_for(const std::vector<Track>& tracks, bool boss_shown) {
     return targets >= 6 ? WeaponChoice::sphere : WeaponChoice::bolt;
 }
 
-void Pilot::predict(const std::vector<Track>& threats) {
-    threat_count_ = threats.size();
+void Pilot::predict(Vec3 ship, const std::vector<Track>& threats, float farthest) {
     moments_.clear();
     predicted_.clear();
     for (int i = 0; i <= kSamples; ++i) {
         float t = kHorizon * static_cast<float>(i) / kSamples;
         float weight = 1 / (1 + 2 * t);  // nearer moments are surer and matter more
-        moments_.push_back({kShipSpeed * t, kDangerWeight * weight, kHitWeight * weight});
+        Moment& moment = moments_.emplace_back();
+        moment = {kShipSpeed * t, kDangerWeight * weight, kHitWeight * weight, predicted_.size(), 0};
+        float ship_range = std::min(moment.ship_reach, farthest);
         for (const Track& threat : threats) {
             const Sighting& s = threat.sighting;
             ThreatAt at;
             at.reach = s.radius + kShipRadius;
-            // A margin far above float rounding: beyond it the exact gap is surely at least kSafety.
+            // Margins far above float rounding: beyond `far` the gap is surely at least kSafety, and a threat
+            // beyond `far` of every place the ship can be at this moment adds nothing to any of them.
             float far = (at.reach + kSafety) * 1.001f;
             at.harmless_far2 = far * far;
             at.beam = s.kind == SightKind::beam;
             at.position = at.beam ? s.position : s.position + threat.velocity * t;
             at.beam_end = s.beam_end;
+            float out_of_reach = ship_range * 1.01f + far + 0.01f;
+            if (!at.beam && flat_distance2(ship, at.position) > out_of_reach * out_of_reach) continue;
             predicted_.push_back(at);
         }
+        moments_.back().count = predicted_.size() - moments_.back().first;
     }
 }
 
-float Pilot::add_danger(float total, const Moment& moment, const ThreatAt* threats, Vec3 at) const {
-    for (size_t k = 0; k < threat_count_; ++k) {
-        const ThreatAt& threat = threats[k];
+float Pilot::add_danger(float total, const Moment& moment, Vec3 at) const {
+    for (size_t k = moment.first; k < moment.first + moment.count; ++k) {
+        const ThreatAt& threat = predicted_[k];
         float gap;
         if (threat.beam) {
             gap = distance_to_segment(at, threat.position, threat.beam_end) - threat.reach;
         } else {
-            float dx = at.x - threat.position.x, dz = at.z - threat.position.z;
-            float distance2 = dx * dx + dz * dz;
+            float distance2 = flat_distance2(at, threat.position);
             if (distance2 > threat.harmless_far2) continue;
             gap = std::sqrt(distance2) - threat.reach;
         }
@@ -184,29 +190,33 @@ float Pilot::cost(Vec3 ship, Vec3 place, float aim_x, const Vec3* loot, const Fi
     // Where the ship is at each moment, heading straight for `place` at full speed.
     float length = flat_distance(ship, place);
     Vec3 way = place - ship;
-    const ThreatAt* threats = predicted_.data();
-    for (size_t i = 0; i < moments_.size() && total <= enough; ++i, threats += threat_count_) {
+    for (size_t i = 0; i < moments_.size() && total <= enough; ++i) {
         float travelled = std::min(length, moments_[i].ship_reach);
         Vec3 at = length > 0 ? ship + way * (travelled / length) : ship;
-        total = add_danger(total, moments_[i], threats, at);
+        total = add_danger(total, moments_[i], at);
     }
     return total;
 }
 
 FlightPlan Pilot::plan(Vec3 ship, const std::vector<Track>& tracks, bool boss_shown, const FieldRect& field) {
-    predict(threats_to(ship, tracks));
-    float aim_x = aim_for(ship, tracks).value_or(ship.x);
-    std::optional<Vec3> loot = loot_for(ship, tracks, field);
     FieldRect room = ship_room(field);
-    Vec3 best = ship;
-    float best_cost = std::numeric_limits<float>::max();
+    places_.clear();
+    float farthest = 0;
     for (float dz = -4.5f; dz <= 4.5f; dz += 1.5f) {
         for (float dx = -6; dx <= 6; dx += 1.5f) {
-            Vec3 place{std::clamp(ship.x + dx, room.min_x, room.max_x), 0,
-                       std::clamp(ship.z + dz, room.min_z, room.max_z)};
-            float c = cost(ship, place, aim_x, loot ? &*loot : nullptr, field, best_cost);
-            if (c < best_cost) best_cost = c, best = place;
+            places_.push_back({std::clamp(ship.x + dx, room.min_x, room.max_x), 0,
+                               std::clamp(ship.z + dz, room.min_z, room.max_z)});
+            farthest = std::max(farthest, flat_distance(ship, places_.back()));
         }
+    }
+    predict(ship, threats_to(ship, tracks), farthest);
+    float aim_x = aim_for(ship, tracks).value_or(ship.x);
+    std::optional<Vec3> loot = loot_for(ship, tracks, field);
+    Vec3 best = ship;
+    float best_cost = std::numeric_limits<float>::max();
+    for (Vec3 place : places_) {
+        float c = cost(ship, place, aim_x, loot ? &*loot : nullptr, field, best_cost);
+        if (c < best_cost) best_cost = c, best = place;
     }
     last_target_ = best;
     has_last_ = true;

@@ -25,7 +25,8 @@ struct Track {
 /// Follows sightings from look to look by identity.
 class MotionTracker {
 public:
-    std::vector<Track> update(const ScreenView& view);
+    /// The view's sightings with their motion; valid until the next update.
+    const std::vector<Track>& update(const ScreenView& view);
     /// Forgets every sighting.
     void reset() { ++looks_; }
 
@@ -44,6 +45,7 @@ private:
         Sample sample[2];
     };
     std::vector<Slot> slots_;  ///< by handle index
+    std::vector<Track> tracks_;
     uint64_t looks_ = 1;       ///< counts the looks; a reset skips one, so that nothing reads as the last
 };
 
@@ -74,21 +76,23 @@ private:
     /// The moments along the horizon and their weights.
     struct Moment {
         float ship_reach = 0;  ///< how far the ship flies by then
-        float danger = 0;  ///< the danger weight at this moment
-        float hit = 0;     ///< the weight of a hit at this moment
+        float danger = 0;      ///< the danger weight at this moment
+        float hit = 0;         ///< the weight of a hit at this moment
+        size_t first = 0, count = 0;  ///< the threats within reach then, in predicted_
     };
 
-    void predict(const std::vector<Track>& threats);
+    /// The moments and, at each, the threats that may come near a place `farthest` or less from the ship.
+    void predict(Vec3 ship, const std::vector<Track>& threats, float farthest);
     /// The cost of heading for `place`, lower is better; weighing stops once it passes `enough`.
     float cost(Vec3 ship, Vec3 place, float aim_x, const Vec3* loot, const FieldRect& field, float enough) const;
     /// `total` with the danger of the threats at one moment added, for the ship at `at`.
-    float add_danger(float total, const Moment& moment, const ThreatAt* threats, Vec3 at) const;
+    float add_danger(float total, const Moment& moment, Vec3 at) const;
 
     Vec3 last_target_;
     bool has_last_ = false;
     std::vector<Moment> moments_;
     std::vector<ThreatAt> predicted_;  ///< moment by moment, the threats in order
-    size_t threat_count_ = 0;
+    std::vector<Vec3> places_;         ///< the places weighed, in order
 };
 
 /// The threats among the tracks near the ship: enemies, asteroids and beams, and bullets coming its way.
