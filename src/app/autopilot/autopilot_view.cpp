@@ -82,6 +82,7 @@ const ScreenReader::Look& ScreenReader::look_of(const GameObject& object) {
     if (id.index >= looks_.size()) looks_.resize(id.index + 1);
     KnownLook& known = looks_[id.index];
     if (!known.known || known.generation != id.generation) {
+        if (!known.known) known_slots_.push_back(id.index);
         MeshRenderer* mesh = mesh_of(object);
         known = {true, id.generation, {mesh, mesh ? drawn_radius(*mesh) : 0}};
     }
@@ -89,8 +90,12 @@ const ScreenReader::Look& ScreenReader::look_of(const GameObject& object) {
 }
 
 void ScreenReader::find_lines() {
-    for (KnownLook& known : looks_)
-        if (!known.look.renderer.get()) known.known = false;  // gone, or drawn by nothing yet: look again
+    std::erase_if(known_slots_, [&](uint32_t index) {
+        KnownLook& known = looks_[index];
+        if (known.look.renderer.get()) return false;
+        known.known = false;  // gone, or drawn by nothing yet: look again
+        return true;
+    });
     lines_.clear();
     for (LineRenderer* line : world_.find_components<LineRenderer>())
         if (!inside_ship(line->object())) lines_.emplace_back(line);
