@@ -27,7 +27,9 @@ float flat_distance2(Vec3 a, Vec3 b) {
     return dx * dx + dz * dz;
 }
 
-float flat_distance(Vec3 a, Vec3 b) { return std::sqrt(flat_distance2(a, b)); }
+float flat_distance(Vec3 a, Vec3 b) {
+    return std::sqrt(flat_distance2(a, b));
+}
 
 float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
     Vec3 ab = b - a;

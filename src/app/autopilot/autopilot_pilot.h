@@ -46,7 +46,7 @@ private:
     };
     std::vector<Slot> slots_;  ///< by handle index
     std::vector<Track> tracks_;
-    uint64_t looks_ = 1;       ///< counts the looks; a reset skips one, so that nothing reads as the last
+    uint64_t looks_ = 1;  ///< counts the looks; a reset skips one, so that nothing reads as the last
 };
 
 enum class WeaponChoice { bolt = 1, sphere = 2, laser = 3 };
@@ -67,7 +67,7 @@ private:
     /// A threat as it will be at one of the moments weighed: where it is predicted to be and how close the
     /// ship may come. What does not depend on the place weighed is worked out once per plan.
     struct ThreatAt {
-        Vec3 position;            ///< predicted; a beam's near end
+        Vec3 position;  ///< predicted; a beam's near end
         Vec3 beam_end;
         float reach = 0;          ///< the threat's radius plus the ship's
         float harmless_far2 = 0;  ///< a squared distance beyond which the threat surely adds nothing
@@ -75,16 +75,17 @@ private:
     };
     /// The moments along the horizon and their weights.
     struct Moment {
-        float ship_reach = 0;  ///< how far the ship flies by then
-        float danger = 0;      ///< the danger weight at this moment
-        float hit = 0;         ///< the weight of a hit at this moment
+        float ship_reach = 0;         ///< how far the ship flies by then
+        float danger = 0;             ///< the danger weight at this moment
+        float hit = 0;                ///< the weight of a hit at this moment
         size_t first = 0, count = 0;  ///< the threats within reach then, in predicted_
     };
 
     /// The moments and, at each, the threats that may come near a place `farthest` or less from the ship.
     void predict(Vec3 ship, const std::vector<Track>& threats, float farthest);
     /// The cost of heading for `place`, lower is better; weighing stops once it passes `enough`.
-    float cost(Vec3 ship, Vec3 place, float aim_x, const Vec3* loot, const FieldRect& field, float enough) const;
+    float cost(Vec3 ship, Vec3 place, float aim_x, const Vec3* loot, const FieldRect& field,
+               float enough) const;
     /// `total` with the danger of the threats at one moment added, for the ship at `at`.
     float add_danger(float total, const Moment& moment, Vec3 at) const;
 

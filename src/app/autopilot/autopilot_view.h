@@ -96,8 +96,8 @@ private:
     };
 
     World& world_;
-    ScreenView view_;  ///< filled anew at every look, its buffers kept
-    std::vector<KnownLook> looks_;        ///< by handle index
+    ScreenView view_;                    ///< filled anew at every look, its buffers kept
+    std::vector<KnownLook> looks_;       ///< by handle index
     std::vector<uint32_t> known_slots_;  ///< the indices of the known looks
     std::vector<ScreenControl> controls_;
     std::vector<PixelRect> touch_targets_;  ///< every element that takes a touch

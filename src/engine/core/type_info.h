@@ -115,7 +115,8 @@ struct TypeInfo {
     /// The type (or a base) overrides update, fixed_update or late_update; the others are left out of the frame's
     /// update phases.
     bool has_updates = false;
-    /// Which of the update phases (by UpdatePhase) the type (or a base) overrides; it is left out of the others.
+    /// Which of the update phases (by UpdatePhase) the type (or a base) overrides; it is left out of the
+    /// others.
     std::array<bool, kUpdatePhases> updates_in = {false, false, false};
 
     bool is_a(const TypeInfo& other) const {
@@ -370,7 +371,8 @@ TypeInfo make_type_info(std::string_view name, std::initializer_list<Member> mem
     TypeInfo info;
     info.name = name;
     if constexpr (!std::is_same_v<T, Component>) {
-        static_assert(std::is_base_of_v<typename T::Super, T>, "ASTRAL_COMPONENT names a class that is no base");
+        static_assert(std::is_base_of_v<typename T::Super, T>,
+                      "ASTRAL_COMPONENT names a class that is no base");
         info.base = &T::Super::static_type();
         info.hears_triggers = T::hears_triggers();
         info.has_updates = T::has_updates();

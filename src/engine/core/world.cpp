@@ -272,9 +272,9 @@ void World::end_construction() {
 // ---- searches -------------------------------------------------------------------------------------------------
 
 void World::index(GameObject& object) {
-    scene_objects_[object.serial_] = &object;
-    by_tag_[object.tag_][object.serial_] = &object;
-    by_name_[object.name_][object.serial_] = &object;
+    scene_objects_.insert(object.serial_, &object);
+    by_tag_[object.tag_].insert(object.serial_, &object);
+    by_name_[object.name_].insert(object.serial_, &object);
 }
 
 void World::unindex(GameObject& object) {
@@ -295,7 +295,7 @@ void World::retag(GameObject& object, const std::string& old_tag) {
         it->second.erase(object.serial_);
         if (it->second.empty()) by_tag_.erase(it);
     }
-    by_tag_[object.tag_][object.serial_] = &object;
+    by_tag_[object.tag_].insert(object.serial_, &object);
 }
 
 void World::rename(GameObject& object, const std::string& old_name) {
@@ -311,13 +311,13 @@ void World::rename(GameObject& object, const std::string& old_name) {
         it->second.erase(object.serial_);
         if (it->second.empty()) by_name_.erase(it);
     }
-    by_name_[object.name_][object.serial_] = &object;
+    by_name_[object.name_].insert(object.serial_, &object);
 }
 
 GameObject* World::find_with_tag(std::string_view tag) const {
     auto it = by_tag_.find(tag);
     if (it == by_tag_.end()) return nullptr;
-    for (const auto& [serial, object] : it->second) {
+    for (GameObject* object : it->second) {
         if (object->active_in_hierarchy_) return object;
     }
     return nullptr;
@@ -334,14 +334,14 @@ GameObject* World::find(std::string_view path) const {
     if (slash == std::string_view::npos) {
         auto it = by_name_.find(path);
         if (it == by_name_.end()) return nullptr;
-        for (const auto& [serial, object] : it->second) {
+        for (GameObject* object : it->second) {
             if (object->active_in_hierarchy_) return object;
         }
         return nullptr;
     }
     auto it = by_name_.find(path.substr(0, slash));
     if (it == by_name_.end()) return nullptr;
-    for (const auto& [serial, root] : it->second) {
+    for (GameObject* root : it->second) {
         if (root->transform_.parent_) continue;
         const Transform* t = &root->transform_;
         std::string_view rest = path.substr(slash + 1);
@@ -357,7 +357,7 @@ GameObject* World::find(std::string_view path) const {
 
 std::vector<GameObject*> World::roots() const {
     std::vector<GameObject*> out;
-    for (const auto& [serial, object] : scene_objects_) {
+    for (GameObject* object : scene_objects_) {
         if (!object->transform_.parent_) out.push_back(object);
     }
     return out;

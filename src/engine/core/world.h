@@ -18,7 +18,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +32,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/serial_index.h"
 #include "engine/core/settings.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/string_map.h"
@@ -98,13 +98,13 @@ public:
     GameObject* find_with_tag(std::string_view tag) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
     /// Calls fn(object) for every active object with the tag, in creation order, without collecting them;
-    /// fn must not create, destroy, tag or activate objects.
+    /// fn must not create, remove, tag or activate objects.
     template <class Fn>
     void for_each_with_tag(std::string_view tag, Fn&& fn) const {
         auto it = by_tag_.find(tag);
         if (it == by_tag_.end()) return;
-        for (const auto& entry : it->second)
-            if (entry.second->active_in_hierarchy()) fn(*entry.second);
+        for (GameObject* object : it->second)
+            if (object->active_in_hierarchy()) fn(*object);
     }
     /// By name anywhere, or by path "A/B" from a root.
     GameObject* find(std::string_view name_or_path) const;
@@ -112,27 +112,26 @@ public:
     template <class T>
     std::vector<T*> find_components() const {
         std::vector<T*> out;
-        for (const auto& entry : scene_objects_) {
-            const GameObject* object = entry.second;
+        for (const GameObject* object : scene_objects_) {
             if (!object->active_in_hierarchy()) continue;
-            for (T* c : object->get_components<T>()) out.push_back(c);
+            for (const auto& c : object->components())
+                if (T* t = component_as<T>(c.get())) out.push_back(t);
         }
         return out;
     }
     template <class T>
     T* find_component() const {
-        for (const auto& entry : scene_objects_) {
-            const GameObject* object = entry.second;
+        for (const GameObject* object : scene_objects_) {
             if (!object->active_in_hierarchy()) continue;
             if (T* c = object->get_component<T>()) return c;
         }
         return nullptr;
     }
     size_t object_count() const { return scene_objects_.size(); }
-    /// Scene objects (active or not), in creation order.
+    /// Scene objects (active or not), in creation order; fn must not create or remove objects.
     template <class Fn>
     void for_each_object(Fn&& fn) const {
-        for (const auto& entry : scene_objects_) fn(*entry.second);
+        for (GameObject* object : scene_objects_) fn(*object);
     }
     std::vector<GameObject*> roots() const;
 
@@ -260,11 +259,12 @@ private:
     std::vector<FramePoller*> pollers_;
 
     std::vector<std::unique_ptr<GameObject>> storage_;  ///< every object, templates included
-    std::map<uint64_t, GameObject*> scene_objects_;     ///< by creation serial
-    StringMap<std::map<uint64_t, GameObject*>> by_tag_;
-    StringMap<std::map<uint64_t, GameObject*>> by_name_;
+    SerialIndex scene_objects_;
+    StringMap<SerialIndex> by_tag_;
+    StringMap<SerialIndex> by_name_;
     StringMap<GameObject*> templates_;
-    /// The woken scene components whose type takes part in one update phase, in wake order; null after removal.
+    /// The woken scene components whose type takes part in one update phase, in wake order; null after
+    /// removal.
     struct UpdateList {
         std::vector<Component*> members;
         size_t removed = 0;
