@@ -44,7 +44,7 @@ public:
     bool enabled() const { return enabled_; }
     /// Enabling or disabling calls on_enable() / on_disable() when the object is active.
     void set_enabled(bool enabled);
-    /// Enabled, and its object active in the hierarchy.
+    /// Enabled, and its object active in the hierarchy (defined in game_object.h).
     bool is_active_and_enabled() const;
 
     /// First component of type T on this component's object (defined in game_object.h).

@@ -32,10 +32,12 @@ constexpr bool declares_type = requires {
 /// undeclared intermediate class) still take the language's cast.
 template <class T>
 T* component_as(Component* component) {
-    if constexpr (declares_type<T>)
-        return component->type().is_a(T::static_type()) ? static_cast<T*>(component) : nullptr;
-    else
+    if constexpr (declares_type<T>) {
+        static const TypeInfo& wanted = T::static_type();
+        return component->type().is_a(wanted) ? static_cast<T*>(component) : nullptr;
+    } else {
         return dynamic_cast<T*>(component);
+    }
 }
 
 enum class Layer : uint8_t { Default = 0, IgnoreRaycast = 2 };
@@ -156,6 +158,10 @@ private:
 template <class T>
 T* Component::get_component() const {
     return object_->get_component<T>();
+}
+
+inline bool Component::is_active_and_enabled() const {
+    return enabled_ && object_->active_in_hierarchy();
 }
 
 }  // namespace astral
