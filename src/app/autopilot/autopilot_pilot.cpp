@@ -178,9 +178,9 @@ float Pilot::add_danger(float total, const Moment& moment, Vec3 at) const {
     return total;
 }
 
-float Pilot::cost(Vec3 ship, Vec3 place, float aim_x, const Vec3* loot, const FieldRect& field,
+float Pilot::cost(Vec3 ship, const Place& candidate, float aim_x, const Vec3* loot, const FieldRect& room,
                   float enough) const {
-    FieldRect room = ship_room(field);
+    Vec3 place = candidate.place;
     float home_z = room.min_z + 3;
     float edge =
         std::max(0.0f, std::abs(place.x - (room.min_x + room.max_x) / 2) - (room.max_x - room.min_x) / 2 + 2);
@@ -190,7 +190,7 @@ float Pilot::cost(Vec3 ship, Vec3 place, float aim_x, const Vec3* loot, const Fi
     if (has_last_) total += kSteadyWeight * flat_distance(place, last_target_);
     // The danger only adds: once past `enough` the place cannot win and the rest is not weighed.
     // Where the ship is at each moment, heading straight for `place` at full speed.
-    float length = flat_distance(ship, place);
+    float length = candidate.distance;
     Vec3 way = place - ship;
     for (size_t i = 0; i < moments_.size() && total <= enough; ++i) {
         float travelled = std::min(length, moments_[i].ship_reach);
@@ -206,9 +206,10 @@ FlightPlan Pilot::plan(Vec3 ship, const std::vector<Track>& tracks, bool boss_sh
     float farthest = 0;
     for (float dz = -4.5f; dz <= 4.5f; dz += 1.5f) {
         for (float dx = -6; dx <= 6; dx += 1.5f) {
-            places_.push_back({std::clamp(ship.x + dx, room.min_x, room.max_x), 0,
-                               std::clamp(ship.z + dz, room.min_z, room.max_z)});
-            farthest = std::max(farthest, flat_distance(ship, places_.back()));
+            Vec3 place{std::clamp(ship.x + dx, room.min_x, room.max_x), 0,
+                       std::clamp(ship.z + dz, room.min_z, room.max_z)};
+            places_.push_back({place, flat_distance(ship, place)});
+            farthest = std::max(farthest, places_.back().distance);
         }
     }
     predict(ship, threats_to(ship, tracks), farthest);
@@ -216,9 +217,9 @@ FlightPlan Pilot::plan(Vec3 ship, const std::vector<Track>& tracks, bool boss_sh
     std::optional<Vec3> loot = loot_for(ship, tracks, field);
     Vec3 best = ship;
     float best_cost = std::numeric_limits<float>::max();
-    for (Vec3 place : places_) {
-        float c = cost(ship, place, aim_x, loot ? &*loot : nullptr, field, best_cost);
-        if (c < best_cost) best_cost = c, best = place;
+    for (const Place& place : places_) {
+        float c = cost(ship, place, aim_x, loot ? &*loot : nullptr, room, best_cost);
+        if (c < best_cost) best_cost = c, best = place.place;
     }
     last_target_ = best;
     has_last_ = true;

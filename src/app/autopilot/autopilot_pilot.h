@@ -83,8 +83,14 @@ private:
 
     /// The moments and, at each, the threats that may come near a place `farthest` or less from the ship.
     void predict(Vec3 ship, const std::vector<Track>& threats, float farthest);
-    /// The cost of heading for `place`, lower is better; weighing stops once it passes `enough`.
-    float cost(Vec3 ship, Vec3 place, float aim_x, const Vec3* loot, const FieldRect& field,
+    /// A place the ship may head for.
+    struct Place {
+        Vec3 place;
+        float distance = 0;  ///< from the ship
+    };
+    /// The cost of heading for a place, lower is better; weighing stops once it passes `enough`. `room` is the
+    /// ship's part of the field.
+    float cost(Vec3 ship, const Place& candidate, float aim_x, const Vec3* loot, const FieldRect& room,
                float enough) const;
     /// `total` with the danger of the threats at one moment added, for the ship at `at`.
     float add_danger(float total, const Moment& moment, Vec3 at) const;
@@ -93,7 +99,7 @@ private:
     bool has_last_ = false;
     std::vector<Moment> moments_;
     std::vector<ThreatAt> predicted_;  ///< moment by moment, the threats in order
-    std::vector<Vec3> places_;         ///< the places weighed, in order
+    std::vector<Place> places_;        ///< the places weighed, in order
 };
 
 /// The threats among the tracks near the ship: enemies, asteroids and beams, and bullets coming its way.
