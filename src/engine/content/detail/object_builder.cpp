@@ -32,11 +32,12 @@ ObjectBuilder::PendingFile* ObjectBuilder::open(const ContentFile& file,
                                                 std::optional<YAML::Node>& document) {
     PendingFile& pending = pending_.emplace_back();
     pending.reader = std::make_unique<YamlReader>(file.path, report_.errors);
-    if (parsed_scene_ && parsed_scene_file_ == &file && parsed_scene_text_ == file.text)
+    if (parsed_scene_ && parsed_scene_file_ == &file && parsed_scene_text_ == file.text) {
         document = std::move(parsed_scene_);  // parsed for the settings already, without a fault
-    else
+        parsed_scene_.reset();
+    } else {
         document = pending.reader->parse(file.text);
-    parsed_scene_.reset();
+    }
     return document ? &pending : nullptr;
 }
 
