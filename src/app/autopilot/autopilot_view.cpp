@@ -144,7 +144,8 @@ const ScreenView& ScreenReader::look() {
         Vec3 p = object.transform().position();
         if (own && own->is_active_and_enabled() && std::abs(p.y) < 1) view.ship = Vec3{p.x, 0, p.z};
     });
-    for (const auto& [tag, kind] : kLooks) {
+    for (const auto& [tag, sight_kind] : kLooks) {
+        SightKind kind = sight_kind;  // a structured binding can't be captured by clang 14
         world_.for_each_with_tag(tag, [&](const GameObject& object) {
             const Look& look = look_of(object);
             const MeshRenderer* mesh = look.renderer.get();
