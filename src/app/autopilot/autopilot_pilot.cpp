@@ -180,17 +180,19 @@ float Pilot::add_danger(float total, const Moment& moment, Vec3 at) const {
 
 float Pilot::cost(Vec3 ship, const Place& candidate, float aim_x, const Vec3* loot, const FieldRect& room,
                   float enough) const {
+    // Every term only adds: once past `enough` the place cannot win and the rest is not weighed.
     Vec3 place = candidate.place;
     float home_z = room.min_z + 3;
     float edge =
         std::max(0.0f, std::abs(place.x - (room.min_x + room.max_x) / 2) - (room.max_x - room.min_x) / 2 + 2);
     float total = kHomeWeight * std::abs(place.z - home_z) + kEdgeWeight * edge;
     total += kAimWeight * std::min(std::abs(place.x - aim_x), 5.0f);
+    if (total > enough) return total;
     if (loot) total += kLootWeight * flat_distance(place, *loot);
+    if (total > enough) return total;
     if (has_last_) total += kSteadyWeight * flat_distance(place, last_target_);
-    // The danger only adds: once past `enough` the place cannot win and the rest is not weighed.
     // Where the ship is at each moment, heading straight for `place` at full speed.
-    float length = candidate.distance;
+    float length = std::sqrt(candidate.distance2);
     Vec3 way = place - ship;
     for (size_t i = 0; i < moments_.size() && total <= enough; ++i) {
         float travelled = std::min(length, moments_[i].ship_reach);
@@ -200,26 +202,44 @@ float Pilot::cost(Vec3 ship, const Place& candidate, float aim_x, const Vec3* lo
     return total;
 }
 
+size_t Pilot::nearest_place(Vec3 target) const {
+    size_t nearest = 0;
+    float nearest2 = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < places_.size(); ++i) {
+        float d2 = flat_distance2(places_[i].place, target);
+        if (d2 < nearest2) nearest2 = d2, nearest = i;
+    }
+    return nearest;
+}
+
 FlightPlan Pilot::plan(Vec3 ship, const std::vector<Track>& tracks, bool boss_shown, const FieldRect& field) {
     FieldRect room = ship_room(field);
     places_.clear();
-    float farthest = 0;
+    float farthest2 = 0;
     for (float dz = -4.5f; dz <= 4.5f; dz += 1.5f) {
         for (float dx = -6; dx <= 6; dx += 1.5f) {
             Vec3 place{std::clamp(ship.x + dx, room.min_x, room.max_x), 0,
                        std::clamp(ship.z + dz, room.min_z, room.max_z)};
-            places_.push_back({place, flat_distance(ship, place)});
-            farthest = std::max(farthest, places_.back().distance);
+            places_.push_back({place, flat_distance2(ship, place)});
+            farthest2 = std::max(farthest2, places_.back().distance2);
         }
     }
-    predict(ship, threats_to(ship, tracks), farthest);
+    predict(ship, threats_to(ship, tracks), std::sqrt(farthest2));
     float aim_x = aim_for(ship, tracks).value_or(ship.x);
     std::optional<Vec3> loot = loot_for(ship, tracks, field);
+    // The winner is the first place of the fan with the lowest cost. A likely winner weighed first (the place
+    // nearest the last target: the plan seldom changes much from frame to frame) lets most of the others stop
+    // weighing early; the first of equal costs still wins.
+    size_t first = has_last_ ? nearest_place(last_target_) : 0;
     Vec3 best = ship;
     float best_cost = std::numeric_limits<float>::max();
-    for (const Place& place : places_) {
-        float c = cost(ship, place, aim_x, loot ? &*loot : nullptr, room, best_cost);
-        if (c < best_cost) best_cost = c, best = place.place;
+    size_t best_index = places_.size();  // none yet
+    for (size_t n = 0; n <= places_.size(); ++n) {
+        size_t i = n == 0 ? first : n - 1;
+        if (n > 0 && i == first) continue;
+        float c = cost(ship, places_[i], aim_x, loot ? &*loot : nullptr, room, best_cost);
+        bool earlier_tie = best_index < places_.size() && c == best_cost && i < best_index;
+        if (c < best_cost || earlier_tie) best_cost = c, best = places_[i].place, best_index = i;
     }
     last_target_ = best;
     has_last_ = true;

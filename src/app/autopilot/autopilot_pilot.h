@@ -86,8 +86,10 @@ private:
     /// A place the ship may head for.
     struct Place {
         Vec3 place;
-        float distance = 0;  ///< from the ship
+        float distance2 = 0;  ///< the square of its distance from the ship
     };
+    /// The index of the place nearest `target` (the first of equals).
+    size_t nearest_place(Vec3 target) const;
     /// The cost of heading for a place, lower is better; weighing stops once it passes `enough`. `room` is the
     /// ship's part of the field.
     float cost(Vec3 ship, const Place& candidate, float aim_x, const Vec3* loot, const FieldRect& room,
