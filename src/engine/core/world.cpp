@@ -67,8 +67,16 @@ Component& World::attach(GameObject& object, std::unique_ptr<Component> owned) {
     c.object_ = &object;
     c.handle_ = handles_.add(static_cast<Component*>(&c));
     object.components_.push_back(std::move(owned));
+    if (!object.is_template_) count_held(c, true);
     if (!object.is_template_ && !object.under_construction_ && object.active_in_hierarchy_) wake(c);
     return c;
+}
+
+void World::count_held(const Component& c, bool added) {
+    for (const TypeInfo* type = &c.type(); type; type = type->base) {
+        size_t& count = held_[type];
+        count = added ? count + 1 : count - 1;
+    }
 }
 
 GameObject& World::copy_tree(const GameObject& original, RefRemap& remap, std::vector<GameObject*>& made) {
@@ -435,6 +443,7 @@ void World::remove_object(GameObject& object) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
         for (const auto& c : o->components_) {
+            if (!o->is_template_) count_held(*c, false);
             for (size_t phase = 0; phase < kUpdatePhases; ++phase) {
                 if (c->phase_index_[phase] == Component::kNotUpdated) continue;
                 update_lists_[phase].members[c->phase_index_[phase]] = nullptr;

@@ -112,6 +112,8 @@ public:
     template <class T>
     std::vector<T*> find_components() const {
         std::vector<T*> out;
+        if constexpr (declares_type<T>)
+            if (!holds_any(T::static_type())) return out;
         for (const GameObject* object : scene_objects_) {
             if (!object->active_in_hierarchy()) continue;
             for (const auto& c : object->components())
@@ -128,6 +130,11 @@ public:
         return nullptr;
     }
     size_t object_count() const { return scene_objects_.size(); }
+    /// Whether any scene object, active or not, holds a component that is a `type`.
+    bool holds_any(const TypeInfo& type) const {
+        auto it = held_.find(&type);
+        return it != held_.end() && it->second > 0;
+    }
     /// Scene objects (active or not), in creation order; fn must not create or remove objects.
     template <class Fn>
     void for_each_object(Fn&& fn) const {
@@ -211,6 +218,8 @@ private:
     GameObject& new_object(std::string name, bool is_template);
     void adopt(GameObject& child, GameObject* parent);
     Component& attach(GameObject& object, std::unique_ptr<Component> component);
+    /// Counts a scene component in (`added`) or out of held_.
+    void count_held(const Component& c, bool added);
     GameObject& copy_tree(const GameObject& original, RefRemap& remap, std::vector<GameObject*>& made);
     GameObject& copy_of(const GameObject& original, Vec3 position, Quat rotation, Transform* parent);
     void init_active(GameObject& object, bool parent_active);
@@ -260,6 +269,8 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> storage_;  ///< every object, templates included
     SerialIndex scene_objects_;
+    /// How many components of scene objects are each type, counted for the type and all its bases.
+    std::unordered_map<const TypeInfo*, size_t> held_;
     StringMap<SerialIndex> by_tag_;
     StringMap<SerialIndex> by_name_;
     StringMap<GameObject*> templates_;

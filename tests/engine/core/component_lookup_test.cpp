@@ -61,5 +61,28 @@ TEST_F(ComponentLookupTest, FindsAComponentByItsTypeOrABaseOrAnInterface) {
     EXPECT_EQ(world.find_components<Ship>().size(), 4u);
 }
 
+TEST_F(ComponentLookupTest, KnowsWhichTypesTheSceneHoldsThroughCopiesAndRemovals) {
+    GameObject& tmpl = world.create_template("fighter");
+    tmpl.add_component<Fighter>();
+    EXPECT_FALSE(world.holds_any(Fighter::static_type())) << "templates are not in the scene";
+    EXPECT_TRUE(world.find_components<Ship>().empty());
+
+    GameObject& one = world.instantiate(tmpl);
+    GameObject& two = world.instantiate(tmpl);
+    two.set_active(false);
+    EXPECT_TRUE(world.holds_any(Fighter::static_type()));
+    EXPECT_TRUE(world.holds_any(Ship::static_type())) << "a base counts too";
+    EXPECT_FALSE(world.holds_any(Gunship::static_type()));
+    EXPECT_EQ(world.find_components<Fighter>().size(), 1u) << "the inactive copy is held, not found";
+
+    world.destroy(one);
+    step();
+    EXPECT_TRUE(world.holds_any(Ship::static_type()));
+    world.destroy(two);
+    step();
+    EXPECT_FALSE(world.holds_any(Ship::static_type()));
+    EXPECT_TRUE(world.find_components<Ship>().empty());
+}
+
 }  // namespace
 }  // namespace astral
