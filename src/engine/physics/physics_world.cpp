@@ -105,7 +105,6 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
     uint64_t next_id = 1;
     uint64_t next_order = 1;
-    uint64_t body_epoch = 1;  ///< counts bodies coming and going
     uint64_t read_version = 0;
     bool shapes_read = false;   ///< no collider has come since the shapes were last read
     bool bullet_stale = false;  ///< some proxy's shape changed since Bullet last saw it
@@ -134,10 +133,20 @@ struct PhysicsWorld::Impl {
         proxies.pop_back();
     }
 
+    /// A body came or went on `object`: the colliders on it and below it look their body up again.
+    void forget_bodies_below(const GameObject& object) {
+        for (const auto& component : object.components()) {
+            if (!component->type().is_a(Collider::static_type())) continue;
+            if (ColliderProxy* proxy = ColliderProxy::of(static_cast<const Collider&>(*component)))
+                proxy->forget_body();
+        }
+        for (const Transform* child : object.transform().children()) forget_bodies_below(child->object());
+    }
+
     // ---- the scene into the proxies, and into Bullet for queries -----------------------------------------
     /// Reads every collider's world shape into its proxy.
     void read_shapes() {
-        for (auto& proxy : proxies) apply(*proxy, proxy->sync(body_epoch));
+        for (auto& proxy : proxies) apply(*proxy, proxy->sync(world.reparent_version()));
         mark_read();
     }
 
@@ -213,7 +222,7 @@ struct PhysicsWorld::Impl {
         boxes.clear();
         entrants.clear();
         for (auto& proxy : proxies) {  // the shapes read, and the step's arrays filled, in one pass
-            apply(*proxy, proxy->sync(body_epoch));
+            apply(*proxy, proxy->sync(world.reparent_version()));
             if (proxy->has_shape()) enter_step(*proxy);
         }
         mark_read();
@@ -313,7 +322,7 @@ struct PhysicsWorld::Impl {
     // The objects told about a collider's events: its own and, if different, its body's.
     std::array<Ref<GameObject>, 2> receivers_of(ColliderProxy& proxy) {
         GameObject& own = proxy.collider().object();
-        Rigidbody* body = proxy.body(body_epoch);
+        Rigidbody* body = proxy.body(world.reparent_version());
         if (body && &body->object() != &own) return {&own, &body->object()};
         return {&own, nullptr};
     }
@@ -466,12 +475,12 @@ void PhysicsWorld::add(Collider& c) { impl_->add(c); }
 void PhysicsWorld::remove(Collider& c) { impl_->remove(c); }
 void PhysicsWorld::add(Rigidbody& b) {
     impl_->bodies.push_back(&b);
-    ++impl_->body_epoch;
+    impl_->forget_bodies_below(b.object());
 }
 
 void PhysicsWorld::remove(Rigidbody& b) {
     std::erase(impl_->bodies, &b);
-    ++impl_->body_epoch;
+    impl_->forget_bodies_below(b.object());
 }
 CollisionLayers& PhysicsWorld::layers() {
     return impl_->layers;

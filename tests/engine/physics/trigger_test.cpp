@@ -166,6 +166,39 @@ TEST_F(TriggerTest, BodyObjectHearsItsChildCollidersAndCollidersOfOneBodyNeverPa
     EXPECT_EQ(world.physics().trigger_pair_count(), 2u);
 }
 
+// A collider's body changes while the collider stays in physics: a body added above it or on its own object,
+// and a re-parenting away from its body. Each change counts from the next step.
+TEST_F(TriggerTest, AColliderFollowsBodiesComingAboveItAndItsReparenting) {
+    GameObject& ship = world.create_object("ship");
+    ship.add_component<TriggerRecorder>();
+    GameObject& wing = world.create_object("wing", &ship);
+    wing.add_component<TriggerRecorder>();
+    wing.add_component<SphereCollider>().is_trigger = true;
+    GameObject& pod = world.create_object("pod", &ship);
+    pod.add_component<TriggerRecorder>();
+    pod.add_component<SphereCollider>().is_trigger = true;
+    sphere("rock", {0, 0, 0.9f}, {false, false});
+    step(2);
+    EXPECT_EQ(events(), Journal{}) << "no body anywhere: nothing pairs";
+
+    ship.add_component<Rigidbody>();
+    step();
+    EXPECT_EQ(events(), (Journal{"wing:enter:rock", "ship:enter:rock", "rock:enter:wing", "pod:enter:rock",
+                                 "ship:enter:rock", "rock:enter:pod"}))
+        << "the ship's new body carries both children";
+
+    pod.add_component<Rigidbody>();
+    step();
+    EXPECT_EQ(events(), (Journal{"wing:enter:pod", "ship:enter:pod", "pod:enter:wing"}))
+        << "a body of its own parts the pod from the ship's body: the pod now meets the wing";
+
+    wing.transform().set_parent(nullptr);
+    step();
+    EXPECT_EQ(events(), (Journal{"wing:exit:rock", "rock:exit:wing"}))
+        << "away from the ship the wing has no body: it still meets the pod, but no longer the rock";
+    EXPECT_EQ(world.physics().trigger_pair_count(), 2u);
+}
+
 TEST_F(TriggerTest, CollidersOfLayersThatDoNotPairNeverMeetAndQueriesStillSeeThem) {
     CollisionLayers& layers = world.physics().layers();
     Layer shots = *layers.add("Shots");

@@ -43,7 +43,7 @@ std::unique_ptr<btConvexShape> make_shape(const ColliderShape& s) {
 }  // namespace
 
 ColliderProxy::ColliderProxy(Collider& collider, uint64_t id)
-    : collider_(collider), transform_(collider.transform()), ref_(&collider), id_(id), order_(collider.physics_order) {
+    : collider_(collider), ref_(&collider), id_(id), order_(collider.physics_order) {
     object_.setUserPointer(this);
 }
 
@@ -51,8 +51,8 @@ ColliderProxy::~ColliderProxy() = default;
 
 ColliderProxy* ColliderProxy::of(const Collider& collider) { return static_cast<ColliderProxy*>(collider.physics_data); }
 
-ColliderProxy::Sync ColliderProxy::sync(uint64_t body_epoch) {
-    body(body_epoch);
+ColliderProxy::Sync ColliderProxy::sync(uint64_t reparent_version) {
+    body(reparent_version);
     trigger_ = collider_.is_trigger;
     layer_ = collider_.object().layer();
     ColliderShape now = collider_.world_shape();
@@ -93,12 +93,11 @@ void ColliderProxy::rebuild_shape(const ColliderShape& shape) {
     shape_ = std::move(fresh);
 }
 
-Rigidbody* ColliderProxy::body(uint64_t body_epoch) {
-    bool root = transform_.parent() == nullptr;
-    if (!root || !body_of_root_ || body_epoch != body_epoch_) {
+Rigidbody* ColliderProxy::body(uint64_t reparent_version) {
+    if (!body_known_ || reparent_version != body_version_) {
         body_ = collider_.attached_rigidbody();
-        body_epoch_ = body_epoch;
-        body_of_root_ = root;
+        body_version_ = reparent_version;
+        body_known_ = true;
     }
     return body_;
 }

@@ -17,7 +17,6 @@
 namespace astral {
 class Collider;
 class Rigidbody;
-class Transform;
 }  // namespace astral
 
 namespace astral::detail {
@@ -67,11 +66,12 @@ public:
     /// Looks the collider's body up (see body()) and reads its world shape into the collision object. A shape
     /// that is not finite, or too large for finite bounds, changes nothing and reads `invalid`; the next finite
     /// one reads `changed`.
-    Sync sync(uint64_t body_epoch);
+    Sync sync(uint64_t reparent_version);
 
-    /// The collider's body. The answer is kept while no body has come or gone (`body_epoch` unchanged) and the
-    /// collider's object is a root; otherwise it is looked up again.
-    Rigidbody* body(uint64_t body_epoch);
+    /// The collider's body. The answer is kept until forget_body() (a body came or went on the collider's
+    /// object or an ancestor) or until an object is re-parented (`reparent_version` changed).
+    Rigidbody* body(uint64_t reparent_version);
+    void forget_body() { body_known_ = false; }
     /// The body as found at the last sync or body() call.
     Rigidbody* synced_body() const { return body_; }
 
@@ -84,7 +84,6 @@ private:
     void rebuild_shape(const ColliderShape& shape);
 
     Collider& collider_;
-    const Transform& transform_;  ///< the collider's, kept for the body look-up
     Ref<Collider> ref_;
     uint64_t id_;
     uint64_t order_;
@@ -97,8 +96,8 @@ private:
     btVector3 box_min_{0, 0, 0}, box_max_{0, 0, 0};
     bool boxed_ = false;  ///< box_min_/box_max_ hold a box
     Rigidbody* body_ = nullptr;
-    uint64_t body_epoch_ = 0;
-    bool body_of_root_ = false;
+    uint64_t body_version_ = 0;  ///< the reparent version at the look-up
+    bool body_known_ = false;
 };
 
 }  // namespace astral::detail
