@@ -14,6 +14,7 @@
 #include "engine/physics/detail/bullet_math.h"
 #include "engine/physics/detail/collider_proxy.h"
 #include "engine/physics/detail/convex_overlap.h"
+#include "engine/physics/detail/held_pairs.h"
 #include "engine/physics/detail/query_callbacks.h"
 #include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/rigidbody.h"
@@ -21,6 +22,7 @@
 namespace astral {
 
 using detail::ColliderProxy;
+using detail::HeldPairs;
 using detail::QueryFilter;
 using detail::TriggerPair;
 
@@ -97,11 +99,20 @@ struct PhysicsWorld::Impl {
         ColliderProxy* proxy;
         uint64_t order, id;
         Ref<Collider> ref;
+        uint64_t held_by = 0;  ///< the registration of the large box holding its pair, if held this step
+        bool holder = false;   ///< a large unturned box, which may hold the pairs of colliders deep inside it
     };
     std::vector<detail::BoxGrid::Box> boxes;
     std::vector<Entrant> entrants;  ///< beside each box
     std::vector<detail::BoxGrid::Pair> candidates;
     std::vector<TriggerPair> step_overlaps;
+    HeldPairs held;
+    std::vector<uint32_t> holders;                       ///< entrants that may hold pairs, this step
+    struct NewHold {
+        size_t pair;  ///< in step_overlaps
+        uint32_t small, holder;
+    };
+    std::vector<NewHold> to_hold;  ///< pairs found deep inside a holder at this step
     std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
     uint64_t next_id = 1;
     uint64_t next_order = 1;
@@ -124,6 +135,7 @@ struct PhysicsWorld::Impl {
         ColliderProxy* proxy = ColliderProxy::of(c);
         if (!proxy) return;
         if (proxy->in_bullet) leave_bullet(*proxy);
+        held.drop(*proxy);
         c.physics_data = nullptr;
         size_t index = proxy->index;
         if (index + 1 != proxies.size()) {
@@ -223,22 +235,76 @@ struct PhysicsWorld::Impl {
         entrants.clear();
         for (auto& proxy : proxies) {  // the shapes read, and the step's arrays filled, in one pass
             apply(*proxy, proxy->sync(world.reparent_version()));
+            proxy->entry = HeldPairs::kNone;
             if (proxy->has_shape()) enter_step(*proxy);
         }
         mark_read();
+        held.begin_step();
         grid.find_pairs(boxes, candidates);
+        find_holders();
+        check_holds();
         std::vector<TriggerPair>& out = step_overlaps;
         out.clear();
         for (auto [i, j] : candidates) {
             const Entrant& a = entrants[i];
             const Entrant& b = entrants[j];
+            if (a.held_by == b.id || b.held_by == a.id) continue;  // checked by check_holds
             if (!pairable(a, b) || !overlap(a, b)) continue;
             out.push_back(pair_of(a, b));
+            if (b.holder && !a.holder && lies_inside(i, j)) to_hold.push_back({out.size() - 1, i, j});
+            if (a.holder && !b.holder && lies_inside(j, i)) to_hold.push_back({out.size() - 1, j, i});
         }
         return out;
     }
 
+    // ---- held pairs (detail/held_pairs.h) ------------------------------------------------------------------
+    void find_holders() {
+        holders.clear();
+        for (uint32_t i : grid.large()) {
+            if (!HeldPairs::can_hold(entrants[i].proxy->placed_shape())) continue;
+            entrants[i].holder = true;
+            holders.push_back(i);
+        }
+    }
+
+    bool lies_inside(uint32_t small, uint32_t holder) const {
+        return HeldPairs::lies_inside(boxes[small], entrants[holder].proxy->placed_shape());
+    }
+
+    /// The held pairs that still qualify stay held this step; the others go back to the pair table.
+    void check_holds() {
+        for (size_t k = 0; k < held.holds().size();) {
+            const HeldPairs::Hold& hold = held.holds()[k];
+            if (!still_held(hold)) {
+                held.release(k, pairs);  // the last hold comes to k
+                continue;
+            }
+            entrants[hold.small->entry].held_by = hold.holder_id;
+            ++k;
+        }
+    }
+
+    bool still_held(const HeldPairs::Hold& hold) const {
+        uint32_t small = hold.small->entry;
+        if (small == HeldPairs::kNone) return false;
+        for (uint32_t holder : holders) {
+            if (entrants[holder].id != hold.holder_id) continue;
+            return pairable(entrants[small], entrants[holder]) &&
+                   (boxes[small].pairs_with & boxes[holder].layer_bit) != 0 && lies_inside(small, holder);
+        }
+        return false;
+    }
+
+    /// After the pair table has taken this step's pairs: the new holds leave it.
+    void hold_found_pairs() {
+        for (const NewHold& h : to_hold) {
+            held.hold(step_overlaps[h.pair], *entrants[h.small].proxy, entrants[h.holder].id, pairs);
+        }
+        to_hold.clear();
+    }
+
     void enter_step(ColliderProxy& proxy) {
+        proxy.entry = static_cast<uint32_t>(entrants.size());
         boxes.push_back(box_of(proxy));
         const ColliderShape& shape = proxy.placed_shape();
         bool sphere = shape.kind == ColliderShape::Kind::sphere;
@@ -467,6 +533,7 @@ void PhysicsWorld::integrate(float dt) {
 
 void PhysicsWorld::dispatch_triggers() {
     detail::TriggerPairs::Changes changes = impl_->pairs.update(impl_->overlapping_pairs());
+    impl_->hold_found_pairs();
     for (const TriggerPair& pair : changes.ended) impl_->deliver(pair, false);
     for (const TriggerPair& pair : changes.began) impl_->deliver(pair, true);
 }
@@ -489,6 +556,6 @@ const CollisionLayers& PhysicsWorld::layers() const {
     return impl_->layers;
 }
 size_t PhysicsWorld::collider_count() const { return impl_->proxies.size(); }
-size_t PhysicsWorld::trigger_pair_count() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::trigger_pair_count() const { return impl_->pairs.size() + impl_->held.size(); }
 
 }  // namespace astral

@@ -36,6 +36,7 @@ BoxGrid::Pair ordered(uint32_t a, uint32_t b) {
 
 void BoxGrid::find_pairs(const std::vector<Box>& boxes, std::vector<Pair>& out) {
     out.clear();
+    large_.clear();
     if (boxes.size() < 2) return;
     divide_axes(boxes, cell_size(boxes));
     order_by_layer(boxes);

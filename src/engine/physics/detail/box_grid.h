@@ -29,6 +29,8 @@ public:
     /// Every pair of boxes that overlap or touch and whose layers pair (each other's bit in `pairs_with`),
     /// each once, in an order that depends only on the boxes. `out` is cleared first.
     void find_pairs(const std::vector<Box>& boxes, std::vector<Pair>& out);
+    /// The boxes that the last find_pairs tested against every box instead of listing them in cells.
+    const std::vector<uint32_t>& large() const { return large_; }
 
 private:
     struct Cell {

@@ -79,6 +79,8 @@ public:
     bool bullet_stale = false;       ///< the shape changed since Bullet last saw it
     bool reported_invalid = false;   ///< the non-finite shape has been logged
     size_t index = 0;                ///< position in the physics world's list
+    uint32_t entry = ~uint32_t{0};   ///< its place in the arrays of this step's pair search, if it has a shape
+    uint32_t hold = ~uint32_t{0};    ///< its held pair (detail/held_pairs.h), if any
 
 private:
     void rebuild_shape(const ColliderShape& shape);
