@@ -158,7 +158,23 @@ struct PhysicsWorld::Impl {
     // ---- the scene into the proxies, and into Bullet for queries -----------------------------------------
     /// Reads every collider's world shape into its proxy.
     void read_shapes() {
-        for (auto& proxy : proxies) apply(*proxy, proxy->sync(world.reparent_version()));
+        sync_all([](ColliderProxy&) {});
+    }
+
+    /// Reads every collider's world shape, then calls `then` with its proxy. The memory of the proxies ahead
+    /// is asked for in three stages: the proxy, its collider, the collider's object.
+    template <class Then>
+    void sync_all(Then&& then) {
+        constexpr size_t kAhead = 4;
+        const size_t count = proxies.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 3 * kAhead < count) __builtin_prefetch(proxies[i + 3 * kAhead].get());
+            if (i + 2 * kAhead < count) proxies[i + 2 * kAhead]->prefetch_collider();
+            if (i + kAhead < count) proxies[i + kAhead]->prefetch_object();
+            ColliderProxy& proxy = *proxies[i];
+            apply(proxy, proxy.sync(world.reparent_version()));
+            then(proxy);
+        }
         mark_read();
     }
 
@@ -233,12 +249,10 @@ struct PhysicsWorld::Impl {
     const std::vector<TriggerPair>& overlapping_pairs() {
         boxes.clear();
         entrants.clear();
-        for (auto& proxy : proxies) {  // the shapes read, and the step's arrays filled, in one pass
-            apply(*proxy, proxy->sync(world.reparent_version()));
-            proxy->entry = HeldPairs::kNone;
-            if (proxy->has_shape()) enter_step(*proxy);
-        }
-        mark_read();
+        sync_all([this](ColliderProxy& proxy) {  // the shapes read, and the step's arrays filled, in one pass
+            proxy.entry = HeldPairs::kNone;
+            if (proxy.has_shape()) enter_step(proxy);
+        });
         held.begin_step();
         grid.find_pairs(boxes, candidates);
         find_holders();

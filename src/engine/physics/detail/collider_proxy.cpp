@@ -71,6 +71,11 @@ ColliderProxy::Sync ColliderProxy::sync(uint64_t reparent_version) {
     return Sync::changed;
 }
 
+void ColliderProxy::prefetch_object() const {
+    __builtin_prefetch(&collider_.object());
+    __builtin_prefetch(&collider_.transform());
+}
+
 bool ColliderProxy::fit_broadphase_box(Vec3 motion) {
     bool inside = boxed_ && box_min_.x() <= reach_min_.x() && box_min_.y() <= reach_min_.y() &&
                   box_min_.z() <= reach_min_.z() && reach_max_.x() <= box_max_.x() &&

@@ -67,6 +67,10 @@ public:
     /// that is not finite, or too large for finite bounds, changes nothing and reads `invalid`; the next finite
     /// one reads `changed`.
     Sync sync(uint64_t reparent_version);
+    /// Ask for the memory that sync() reads, a few proxies ahead of it: colliders and their objects are scattered
+    /// in memory, and thousands are read at each step. The collider first, then (once it has come) its object.
+    void prefetch_collider() const { __builtin_prefetch(&collider_); }
+    void prefetch_object() const;
 
     /// The collider's body. The answer is kept until forget_body() (a body came or went on the collider's
     /// object or an ancestor) or until an object is re-parented (`reparent_version` changed).
@@ -85,21 +89,23 @@ public:
 private:
     void rebuild_shape(const ColliderShape& shape);
 
+    // What each step reads comes first, near the flags above; Bullet's large collision object, read only for
+    // queries and the narrow tests of non-spheres, comes last.
     Collider& collider_;
     Ref<Collider> ref_;
     uint64_t id_;
     uint64_t order_;
     bool trigger_ = false;
     Layer layer_ = Layer::Default;
-    btCollisionObject object_;
-    std::unique_ptr<btConvexShape> shape_;
+    bool body_known_ = false;
+    Rigidbody* body_ = nullptr;
+    uint64_t body_version_ = 0;  ///< the reparent version at the look-up
     std::optional<ColliderShape> placed_;  ///< what Bullet holds
     btVector3 reach_min_{0, 0, 0}, reach_max_{0, 0, 0};
     btVector3 box_min_{0, 0, 0}, box_max_{0, 0, 0};
     bool boxed_ = false;  ///< box_min_/box_max_ hold a box
-    Rigidbody* body_ = nullptr;
-    uint64_t body_version_ = 0;  ///< the reparent version at the look-up
-    bool body_known_ = false;
+    std::unique_ptr<btConvexShape> shape_;
+    btCollisionObject object_;
 };
 
 }  // namespace astral::detail
