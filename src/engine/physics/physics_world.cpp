@@ -168,7 +168,7 @@ struct PhysicsWorld::Impl {
         constexpr size_t kAhead = 4;
         const size_t count = proxies.size();
         for (size_t i = 0; i < count; ++i) {
-            if (i + 3 * kAhead < count) __builtin_prefetch(proxies[i + 3 * kAhead].get());
+            if (i + 3 * kAhead < count) proxies[i + 3 * kAhead]->prefetch();
             if (i + 2 * kAhead < count) proxies[i + 2 * kAhead]->prefetch_collider();
             if (i + kAhead < count) proxies[i + kAhead]->prefetch_object();
             ColliderProxy& proxy = *proxies[i];
@@ -212,6 +212,7 @@ struct PhysicsWorld::Impl {
     void hand_to_bullet(ColliderProxy& proxy) {
         proxy.bullet_stale = false;
         if (!proxy.has_shape()) return;
+        proxy.placement();  // Bullet's queries read the collision object's placement themselves
         bool entering = !proxy.in_bullet;
         if (entering) enter_bullet(proxy);
         if (proxy.fit_broadphase_box(look_ahead(proxy)) || entering) {
@@ -323,7 +324,7 @@ struct PhysicsWorld::Impl {
         const ColliderShape& shape = proxy.placed_shape();
         bool sphere = shape.kind == ColliderShape::Kind::sphere;
         // The body is as found by this step's sync: nothing has run since.
-        entrants.push_back({proxy.placement().getOrigin(), sphere ? btScalar(shape.radius) : btScalar(-1),
+        entrants.push_back({detail::to_bt(shape.position), sphere ? btScalar(shape.radius) : btScalar(-1),
                             proxy.is_trigger(), proxy.synced_body(), &proxy, proxy.order(), proxy.id(),
                             proxy.ref()});
     }
@@ -335,8 +336,8 @@ struct PhysicsWorld::Impl {
 
     // Spheres are tested from the array alone; the other shapes through their proxies.
     static bool overlap(const Entrant& a, const Entrant& b) {
-        const ColliderProxy& pa = *a.proxy;
-        const ColliderProxy& pb = *b.proxy;
+        ColliderProxy& pa = *a.proxy;
+        ColliderProxy& pb = *b.proxy;
         if (a.radius >= 0 && b.radius >= 0) {
             return detail::spheres_overlap(a.centre, a.radius, b.centre, b.radius);
         }

@@ -63,12 +63,18 @@ ColliderProxy::Sync ColliderProxy::sync(uint64_t reparent_version) {
         return Sync::invalid;
     }
     if (!placed_ || !same_dimensions(*placed_, now)) rebuild_shape(now);
-    object_.setWorldTransform(to_bt(now.rotation, now.position));
     placed_ = now;
+    placement_stale_ = true;
     btVector3 pad(kTouchTolerance, kTouchTolerance, kTouchTolerance);
     reach_min_ = to_bt(bounds.min()) - pad;
     reach_max_ = to_bt(bounds.max()) + pad;
     return Sync::changed;
+}
+
+void ColliderProxy::prefetch() const {
+    const char* begin = reinterpret_cast<const char*>(this);
+    const char* end = reinterpret_cast<const char*>(&object_);
+    for (const char* line = begin; line < end; line += 64) __builtin_prefetch(line);
 }
 
 void ColliderProxy::prefetch_object() const {
@@ -90,6 +96,11 @@ bool ColliderProxy::fit_broadphase_box(Vec3 motion) {
     }
     boxed_ = true;
     return true;
+}
+
+void ColliderProxy::place_object() {
+    if (placed_) object_.setWorldTransform(to_bt(placed_->rotation, placed_->position));
+    placement_stale_ = false;
 }
 
 void ColliderProxy::rebuild_shape(const ColliderShape& shape) {

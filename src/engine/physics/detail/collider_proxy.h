@@ -42,9 +42,17 @@ public:
     /// The collider's trigger flag and its object's layer at the last sync.
     bool is_trigger() const { return trigger_; }
     Layer layer() const { return layer_; }
-    btCollisionObject& object() { return object_; }
+    /// Bullet's collision object and its placement, brought up to the last sync when asked for: the placement is
+    /// needed only for queries and for the narrow tests of shapes other than spheres.
+    btCollisionObject& object() {
+        placement();
+        return object_;
+    }
     const btConvexShape& shape() const { return *shape_; }
-    const btTransform& placement() const { return object_.getWorldTransform(); }
+    const btTransform& placement() {
+        if (placement_stale_) place_object();
+        return object_.getWorldTransform();
+    }
     /// The collider's world bounds at the last successful sync, widened by the touch tolerance: two colliders
     /// can overlap only if these boxes do.
     const btVector3& reach_min() const { return reach_min_; }
@@ -68,7 +76,9 @@ public:
     /// one reads `changed`.
     Sync sync(uint64_t reparent_version);
     /// Ask for the memory that sync() reads, a few proxies ahead of it: colliders and their objects are scattered
-    /// in memory, and thousands are read at each step. The collider first, then (once it has come) its object.
+    /// in memory, and thousands are read at each step. The proxy's own fields that sync() reads (the lines
+    /// before Bullet's object), then its collider, then (once that has come) the collider's object.
+    void prefetch() const;
     void prefetch_collider() const { __builtin_prefetch(&collider_); }
     void prefetch_object() const;
 
@@ -88,6 +98,7 @@ public:
 
 private:
     void rebuild_shape(const ColliderShape& shape);
+    void place_object();
 
     // What each step reads comes first, near the flags above; Bullet's large collision object, read only for
     // queries and the narrow tests of non-spheres, comes last.
@@ -104,6 +115,7 @@ private:
     btVector3 reach_min_{0, 0, 0}, reach_max_{0, 0, 0};
     btVector3 box_min_{0, 0, 0}, box_max_{0, 0, 0};
     bool boxed_ = false;  ///< box_min_/box_max_ hold a box
+    bool placement_stale_ = false;  ///< object_'s placement is older than placed_
     std::unique_ptr<btConvexShape> shape_;
     btCollisionObject object_;
 };
