@@ -20,6 +20,11 @@ int32_t floor_to_int(float v) {
     return truncated - (v < static_cast<float>(truncated));
 }
 
+// The cell of a coordinate along one axis (`inverse` is 1 / the cell, or 0 for an axis not divided).
+int32_t cell_along(float v, float inverse) {
+    return floor_to_int(std::clamp(v * inverse + 0.5f, -kCellLimit, kCellLimit));
+}
+
 // All six comparisons, without a branch between them: most candidates fail one of them, unpredictably.
 template <class A, class B>
 bool overlap(const A& a, const B& b) {
@@ -77,13 +82,6 @@ void BoxGrid::divide_axes(const std::vector<Box>& boxes, float cell) {
     }
 }
 
-BoxGrid::Cell BoxGrid::cell_of(const float point[3]) const {
-    auto axis = [&](int i) {
-        return floor_to_int(std::clamp(point[i] * inverse_cell_[i] + 0.5f, -kCellLimit, kCellLimit));
-    };
-    return {axis(0), axis(1), axis(2)};
-}
-
 // The boxes are listed layer by layer: the sort into buckets keeps that order, so each bucket holds its
 // entries grouped by layer.
 void BoxGrid::order_by_layer(const std::vector<Box>& boxes) {
@@ -102,7 +100,11 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
     first_cell_ = {INT32_MAX, INT32_MAX, INT32_MAX};
     last_cell_ = {INT32_MIN, INT32_MIN, INT32_MIN};
     for (uint32_t i : by_layer_) {
-        Cell lo = cell_of(boxes[i].min), hi = cell_of(boxes[i].max);
+        const Box& box = boxes[i];
+        Cell lo{cell_along(box.min[0], inverse_cell_[0]), cell_along(box.min[1], inverse_cell_[1]),
+                cell_along(box.min[2], inverse_cell_[2])};
+        Cell hi{cell_along(box.max[0], inverse_cell_[0]), cell_along(box.max[1], inverse_cell_[1]),
+                cell_along(box.max[2], inverse_cell_[2])};
         lowest_[i] = lo;
         if (hi.x - lo.x >= kMaxSpan || hi.y - lo.y >= kMaxSpan || hi.z - lo.z >= kMaxSpan) {
             is_large_[i] = 1;

@@ -49,7 +49,6 @@ private:
 
     float cell_size(const std::vector<Box>& boxes);
     void divide_axes(const std::vector<Box>& boxes, float cell);
-    Cell cell_of(const float point[3]) const;
     void order_by_layer(const std::vector<Box>& boxes);
     void list_boxes(const std::vector<Box>& boxes);
     void sort_into_buckets(const std::vector<Box>& boxes);
