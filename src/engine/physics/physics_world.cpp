@@ -543,7 +543,14 @@ std::vector<RaycastHit> PhysicsWorld::box_cast_all(Vec3 center, Vec3 half_extent
 }
 
 void PhysicsWorld::integrate(float dt) {
-    for (Rigidbody* body : impl_->bodies) body->integrate(dt);
+    // Bodies and their objects are scattered in memory: each is asked for a few bodies ahead of its turn.
+    constexpr size_t kAhead = 4;
+    const std::vector<Rigidbody*>& bodies = impl_->bodies;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i + 2 * kAhead < bodies.size()) __builtin_prefetch(bodies[i + 2 * kAhead]);
+        if (i + kAhead < bodies.size()) __builtin_prefetch(&bodies[i + kAhead]->transform());
+        bodies[i]->integrate(dt);
+    }
 }
 
 void PhysicsWorld::dispatch_triggers() {

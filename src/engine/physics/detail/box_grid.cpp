@@ -184,6 +184,7 @@ void BoxGrid::pairs_in_buckets(const std::vector<Box>& boxes, std::vector<Pair>&
     for (uint32_t first = 0, end = 0; first < count;
          first = end) {  // bucket by bucket, the empty ones skipped
         end = starts_[sorted_[first].bucket + 1];
+        if (end - first < 2) continue;  // a box alone in its cell: the most common bucket of a sparse field
         for (uint32_t group = first, group_end = first; group < end; group = group_end) {
             const uint32_t layer = sorted_[group].layer_bit;
             while (group_end < end && sorted_[group_end].layer_bit == layer) ++group_end;
