@@ -288,7 +288,9 @@ struct PhysicsWorld::Impl {
 
     /// The held pairs that still qualify stay held this step; the others go back to the pair table.
     void check_holds() {
+        constexpr size_t kAhead = 8;  // the small colliders' proxies are scattered: asked for ahead
         for (size_t k = 0; k < held.holds().size();) {
+            if (k + kAhead < held.holds().size()) held.holds()[k + kAhead].small->prefetch_entry();
             const HeldPairs::Hold& hold = held.holds()[k];
             if (!still_held(hold)) {
                 held.release(k, pairs);  // the last hold comes to k

@@ -80,6 +80,7 @@ public:
     /// before Bullet's object), then its collider, then (once that has come) the collider's object.
     void prefetch() const;
     void prefetch_collider() const { __builtin_prefetch(&collider_); }
+    void prefetch_entry() const { __builtin_prefetch(&entry); }
     void prefetch_object() const;
 
     /// The collider's body. The answer is kept until forget_body() (a body came or went on the collider's
