@@ -107,12 +107,12 @@ struct PhysicsWorld::Impl {
     std::vector<detail::BoxGrid::Pair> candidates;
     std::vector<TriggerPair> step_overlaps;
     HeldPairs held;
-    std::vector<uint32_t> holders;                       ///< entrants that may hold pairs, this step
+    std::vector<uint32_t> holders;  ///< entrants that may hold pairs, this step
     struct NewHold {
         size_t pair;  ///< in step_overlaps
         uint32_t small, holder;
     };
-    std::vector<NewHold> to_hold;  ///< pairs found deep inside a holder at this step
+    std::vector<NewHold> to_hold;           ///< pairs found deep inside a holder at this step
     std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
     uint64_t next_id = 1;
     uint64_t next_order = 1;
@@ -272,7 +272,7 @@ struct PhysicsWorld::Impl {
         return out;
     }
 
-    // ---- held pairs (detail/held_pairs.h) ------------------------------------------------------------------
+    // ---- held pairs (detail/held_pairs.h) -----------------------------------------------------------------
     void find_holders() {
         holders.clear();
         for (uint32_t i : grid.large()) {
@@ -580,6 +580,8 @@ const CollisionLayers& PhysicsWorld::layers() const {
     return impl_->layers;
 }
 size_t PhysicsWorld::collider_count() const { return impl_->proxies.size(); }
-size_t PhysicsWorld::trigger_pair_count() const { return impl_->pairs.size() + impl_->held.size(); }
+size_t PhysicsWorld::trigger_pair_count() const {
+    return impl_->pairs.size() + impl_->held.size();
+}
 
 }  // namespace astral

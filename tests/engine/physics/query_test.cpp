@@ -152,8 +152,8 @@ TEST_F(QueryTest, QueriesSeeMovesAndScalesMadeBetweenSteps) {
     EXPECT_EQ(physics().overlap_sphere({}, 1).size(), 1u);
 }
 
-// A slow body stays inside the box Bullet's broadphase holds for it from step to step; rays must still meet it
-// where it is now.
+// A slow body stays inside the box Bullet's broadphase holds for it from step to step; rays must still meet
+// it where it is now.
 TEST_F(QueryTest, RaysMeetASlowBodyWhereItIsAtEachStep) {
     SphereCollider& ball = sphere("ball", {5, 0, 0}, 0.5f);
     ball.object().add_component<Rigidbody>().set_velocity({1, 0, 0});

@@ -329,8 +329,9 @@ TEST_F(TriggerTest, ShotsInALargeVolumeMeetItExactlyAsTheyComeAndGo) {
             bool was = std::exchange(s.inside, now);
             if (now == was || step_index == 100) continue;
             std::string name = s.object->name(), what = now ? "enter" : "exit";
-            (now ? began : ended).insert((now ? began : ended).end(),
-                                         {"area:" + what + ":" + name, name + ":" + what + ":area"});
+            (now ? began : ended)
+                .insert((now ? began : ended).end(),
+                        {"area:" + what + ":" + name, name + ":" + what + ":area"});
         }
         ended.insert(ended.end(), began.begin(), began.end());
         ASSERT_EQ(events(), ended) << "step " << step_index;

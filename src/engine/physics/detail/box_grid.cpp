@@ -111,8 +111,10 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
             large_.push_back(i);
             continue;
         }
-        first_cell_ = {std::min(first_cell_.x, lo.x), std::min(first_cell_.y, lo.y), std::min(first_cell_.z, lo.z)};
-        last_cell_ = {std::max(last_cell_.x, hi.x), std::max(last_cell_.y, hi.y), std::max(last_cell_.z, hi.z)};
+        first_cell_ = {std::min(first_cell_.x, lo.x), std::min(first_cell_.y, lo.y),
+                       std::min(first_cell_.z, lo.z)};
+        last_cell_ = {std::max(last_cell_.x, hi.x), std::max(last_cell_.y, hi.y),
+                      std::max(last_cell_.z, hi.z)};
         for (int32_t x = lo.x; x <= hi.x; ++x) {
             for (int32_t y = lo.y; y <= hi.y; ++y) {
                 for (int32_t z = lo.z; z <= hi.z; ++z)
@@ -125,7 +127,8 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
 uint32_t BoxGrid::bucket_of(const Cell& c) const {
     if (dense_) {
         return static_cast<uint32_t>(c.x - first_cell_.x) +
-               span_x_ * (static_cast<uint32_t>(c.y - first_cell_.y) + span_y_ * static_cast<uint32_t>(c.z - first_cell_.z));
+               span_x_ * (static_cast<uint32_t>(c.y - first_cell_.y) +
+                          span_y_ * static_cast<uint32_t>(c.z - first_cell_.z));
     }
     uint32_t h = static_cast<uint32_t>(c.x) * 73856093u ^ static_cast<uint32_t>(c.y) * 19349663u ^
                  static_cast<uint32_t>(c.z) * 83492791u;
@@ -133,7 +136,8 @@ uint32_t BoxGrid::bucket_of(const Cell& c) const {
 }
 
 // When the cells the small boxes touch are few enough, each cell is its own bucket (no hashing, no two cells
-// in one bucket); otherwise (boxes strayed far apart) the cells are hashed into twice as many buckets as entries.
+// in one bucket); otherwise (boxes strayed far apart) the cells are hashed into twice as many buckets as
+// entries.
 uint32_t BoxGrid::choose_buckets() {
     dense_ = false;
     if (entries_.empty()) return 1;

@@ -42,8 +42,8 @@ public:
     /// The collider's trigger flag and its object's layer at the last sync.
     bool is_trigger() const { return trigger_; }
     Layer layer() const { return layer_; }
-    /// Bullet's collision object and its placement, brought up to the last sync when asked for: the placement is
-    /// needed only for queries and for the narrow tests of shapes other than spheres.
+    /// Bullet's collision object and its placement, brought up to the last sync when asked for: the placement
+    /// is needed only for queries and for the narrow tests of shapes other than spheres.
     btCollisionObject& object() {
         placement();
         return object_;
@@ -75,9 +75,10 @@ public:
     /// that is not finite, or too large for finite bounds, changes nothing and reads `invalid`; the next finite
     /// one reads `changed`.
     Sync sync(uint64_t reparent_version);
-    /// Ask for the memory that sync() reads, a few proxies ahead of it: colliders and their objects are scattered
-    /// in memory, and thousands are read at each step. The proxy's own fields that sync() reads (the lines
-    /// before Bullet's object), then its collider, then (once that has come) the collider's object.
+    /// Ask for the memory that sync() reads, a few proxies ahead of it: colliders and their objects are
+    /// scattered in memory, and thousands are read at each step. The proxy's own fields that sync() reads
+    /// (the lines before Bullet's object), then its collider, then (once that has come) the collider's
+    /// object.
     void prefetch() const;
     void prefetch_collider() const { __builtin_prefetch(&collider_); }
     void prefetch_entry() const { __builtin_prefetch(&entry); }
@@ -94,8 +95,8 @@ public:
     bool bullet_stale = false;       ///< the shape changed since Bullet last saw it
     bool reported_invalid = false;   ///< the non-finite shape has been logged
     size_t index = 0;                ///< position in the physics world's list
-    uint32_t entry = ~uint32_t{0};   ///< its place in the arrays of this step's pair search, if it has a shape
-    uint32_t hold = ~uint32_t{0};    ///< its held pair (detail/held_pairs.h), if any
+    uint32_t entry = ~uint32_t{0};  ///< its place in the arrays of this step's pair search, if it has a shape
+    uint32_t hold = ~uint32_t{0};   ///< its held pair (detail/held_pairs.h), if any
 
 private:
     void rebuild_shape(const ColliderShape& shape);
@@ -111,7 +112,7 @@ private:
     Layer layer_ = Layer::Default;
     bool body_known_ = false;
     Rigidbody* body_ = nullptr;
-    uint64_t body_version_ = 0;  ///< the reparent version at the look-up
+    uint64_t body_version_ = 0;            ///< the reparent version at the look-up
     std::optional<ColliderShape> placed_;  ///< what Bullet holds
     btVector3 reach_min_{0, 0, 0}, reach_max_{0, 0, 0};
     btVector3 box_min_{0, 0, 0}, box_max_{0, 0, 0};

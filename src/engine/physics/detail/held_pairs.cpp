@@ -12,7 +12,8 @@ bool HeldPairs::lies_inside(const BoxGrid::Box& box, const ColliderShape& holder
     const float centre[3] = {holder.position.x, holder.position.y, holder.position.z};
     const float half[3] = {holder.half_extents.x, holder.half_extents.y, holder.half_extents.z};
     for (int axis = 0; axis < 3; ++axis) {
-        if (!(centre[axis] - half[axis] < box.min[axis] && box.max[axis] < centre[axis] + half[axis])) return false;
+        if (!(centre[axis] - half[axis] < box.min[axis] && box.max[axis] < centre[axis] + half[axis]))
+            return false;
     }
     return true;
 }
