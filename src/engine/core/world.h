@@ -112,8 +112,9 @@ public:
     template <class T>
     std::vector<T*> find_components() const {
         std::vector<T*> out;
-        if constexpr (declares_type<T>)
-            if (!holds_any(T::static_type())) return out;
+        if constexpr (declares_type<T>) {
+            if (!holds_any(T::static_type())) return out;  // none in the scene
+        }
         for (const GameObject* object : scene_objects_) {
             if (!object->active_in_hierarchy()) continue;
             for (const auto& c : object->components())
