@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/render/render_world.h"
+#include "engine/ui/ui_system.h"
 #include "player/powerup.h"
 #include "player/ship_fixture.h"
 
@@ -451,6 +452,41 @@ TEST_F(TouchSteeringTest, AFingerOnAnOnScreenButtonNeverSteers) {
         step(5);
         expect_near(body(ship).velocity(), {}, c.name);
         expect_near(ship.transform().position(), before, c.name);
+        input().touch_up(0);
+        step(2);
+    }
+}
+
+TEST_F(TouchSteeringTest, OnlyTheCentreOfAnOnScreenButtonPressesItItsRimSteers) {
+    const Vec2 centre = screen_at({4, 0, -6});
+    GameObject& button = world.create_object("Weapon2Button", world.find("Canvas"));
+    button.transform().set_position({centre.x, centre.y, 0});
+    OnScreenButton& control = button.add_component<OnScreenButton>();
+    control.button_name = "Weapon2";
+    control.size = {120, 120};
+    control.press_radius = 0.6f;  // a disc of 36 pixels about the centre
+    struct Case {
+        const char* name;
+        Vec2 from, to;  ///< pixels from the button's centre
+        bool presses, steers;
+    };
+    const Case cases[] = {
+        {"centre, held", {0, 0}, {10, -10}, true, false},
+        {"just inside the disc", {0, 35}, {0, 30}, true, false},
+        {"rim", {45, 0}, {45, -40}, false, true},
+        {"corner", {-55, 55}, {-40, 80}, false, true},
+        {"outside the button", {90, 0}, {90, 60}, false, true},
+        {"from the rim onto the centre", {0, -50}, {0, 0}, false, false},
+        {"from the centre off the button", {0, 0}, {100, 100}, true, false},
+    };
+    PlayerController& ship = spawn_ship();
+    for (const Case& c : cases) {
+        input().touch_down(0, centre + c.from);
+        step();
+        EXPECT_EQ(world.ui().on_screen_button_down("Weapon2"), c.presses) << c.name;
+        input().touch_move(0, centre + c.to);
+        step();
+        EXPECT_EQ(body(ship).velocity().sqr_length() > 0, c.steers) << c.name;
         input().touch_up(0);
         step(2);
     }
