@@ -6,8 +6,9 @@
 # http://127.0.0.1:18778 gets a silent one (it takes the connection and never answers: a slow service). Needs a
 # release build, xvfb-run and, for the silent server, python3.
 #   tools/screens/shoot.sh [NAME.input ...] [-- extra astral options for every script, e.g. --seed 3]
-#   tools/screens/shoot.sh --sheet   # the contact sheet: the menus, each galaxy, each boss and the game over,
-#                                    # each at 540 x 960 and 1080 x 2400, side by side in
+#   tools/screens/shoot.sh --sheet   # the contact sheet: the menus, each galaxy, each boss, the game over and
+#                                    # the gallery of every ship kind (gallery.yaml, a still scene), each at
+#                                    # 540 x 960 and 1080 x 2400, side by side in
 #                                    # build/screens/contact_sheet.png (needs ImageMagick's montage)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -50,7 +51,7 @@ tall_copy() {
 
 sheet() {
   command -v montage >/dev/null || { echo "shoot.sh --sheet needs ImageMagick's montage" >&2; return 1; }
-  local names=(menu how_to_play galaxy1 galaxy2 galaxy3 boss_battleship boss_flagship boss_mothership gameover)
+  local names=(menu how_to_play galaxy1 galaxy2 galaxy3 boss_battleship boss_flagship boss_mothership gameover gallery)
   local work tiles=() pids=() name
   work="$(mktemp -d)"
   for name in "${names[@]}"; do
