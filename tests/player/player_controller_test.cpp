@@ -373,6 +373,15 @@ protected:
     static void expect_near(Vec3 actual, Vec3 expected, const std::string& what) {
         EXPECT_NEAR(distance(actual, expected), 0, 1e-3f) << what;
     }
+    /// An on-screen button 120 pixels square, centred on `centre`, on the canvas.
+    OnScreenButton& add_on_screen_button(const std::string& name, Vec2 centre) {
+        GameObject& button = world.create_object(name + "Button", world.find("Canvas"));
+        button.transform().set_position({centre.x, centre.y, 0});
+        OnScreenButton& control = button.add_component<OnScreenButton>();
+        control.button_name = name;
+        control.size = {120, 120};
+        return control;
+    }
 };
 
 TEST_F(TouchSteeringTest, TheShipKeepsTheOffsetItHadWhenTheTouchBegan) {
@@ -428,11 +437,7 @@ TEST_F(TouchSteeringTest, TheSpeedGrowsWithTheDistanceUpToOneUnit) {
 
 TEST_F(TouchSteeringTest, AFingerOnAnOnScreenButtonNeverSteers) {
     const Vec2 onButton = screen_at({4, 0, -6});
-    GameObject& button = world.create_object("Weapon1Button", world.find("Canvas"));
-    button.transform().set_position({onButton.x, onButton.y, 0});
-    OnScreenButton& control = button.add_component<OnScreenButton>();
-    control.button_name = "Weapon1";
-    control.size = {120, 120};
+    add_on_screen_button("Weapon1", onButton);
     struct Case {
         const char* name;
         Vec2 from, to;
@@ -459,12 +464,7 @@ TEST_F(TouchSteeringTest, AFingerOnAnOnScreenButtonNeverSteers) {
 
 TEST_F(TouchSteeringTest, OnlyTheCentreOfAnOnScreenButtonPressesItItsRimSteers) {
     const Vec2 centre = screen_at({4, 0, -6});
-    GameObject& button = world.create_object("Weapon2Button", world.find("Canvas"));
-    button.transform().set_position({centre.x, centre.y, 0});
-    OnScreenButton& control = button.add_component<OnScreenButton>();
-    control.button_name = "Weapon2";
-    control.size = {120, 120};
-    control.press_radius = 0.6f;  // a disc of 36 pixels about the centre
+    add_on_screen_button("Weapon2", centre).press_radius = 0.6f;  // a disc of 36 pixels about the centre
     struct Case {
         const char* name;
         Vec2 from, to;  ///< pixels from the button's centre
