@@ -81,7 +81,13 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.sorting_order < b.sorting_order;
     });
+    light_.begin();
     for (const Item& item : items_) {
+        // Light gathered so far goes down before anything that covers rather than adds.
+        if (!additive(item) && !light_.empty()) {
+            batch_.flush();
+            light_.composite();
+        }
         switch (item.kind) {
             case Item::Kind::face: {
                 const Face& f = faces_[item.face];
@@ -99,26 +105,35 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
         }
     }
     draw_light();
-    batch_.flush();
+}
+
+bool SceneDrawer::additive(const Item& item) const {
+    switch (item.kind) {
+        case Item::Kind::face: return faces_[item.face].blend == Blend::add;
+        case Item::Kind::line: return blend_of(static_cast<const LineRenderer*>(item.source)->material()) == Blend::add;
+        case Item::Kind::particles: return blend_of(static_cast<const ParticleSystem*>(item.source)->material()) == Blend::add;
+    }
+    return false;
 }
 
 void SceneDrawer::draw_light() {
-    batch_.use(nullptr, Blend::add);
-    for (const Shockwave& w : shockwaves_) fill_soft_ring(batch_, w.center, w.radius, w.thickness, w.color);
-    batch_.use(glow_, Blend::add);
+    batch_.flush();
+    for (const Shockwave& w : shockwaves_) light_.add_ring(batch_.on_target(w.center), w.radius, w.thickness, w.color);
     halo_cells_.clear();
     for (const Halo& h : halos_) {
         int diameter = static_cast<int>(std::lround(h.radius * 2));
         if (piled_up(h, diameter)) continue;
-        // Only steady halos get a texture of their own: a fading flash would make a new one at every frame.
-        SDL_Texture* ready = h.steady && diameter <= HaloSprites::kLargest ? halo_sprites_.get(diameter, h.color) : nullptr;
-        if (!ready) {
-            batch_.sprite(h.center, h.radius, h.color);
+        Vec2 center = batch_.on_target(h.center);
+        // Only steady halos get a sprite of their own: a fading flash would make a new one at every frame.
+        if (!h.steady || diameter > HaloSprites::kLargest) {
+            light_.add_disc(center, h.radius, h.color);
             continue;
         }
-        float x = std::round(h.center.x - static_cast<float>(diameter) * 0.5f), y = std::round(h.center.y - static_cast<float>(diameter) * 0.5f);
-        batch_.copy(ready, x, y, static_cast<float>(diameter), static_cast<float>(diameter), {255, 255, 255, 255}, Blend::add);
+        float corner = static_cast<float>(diameter) * 0.5f;
+        light_.add(halo_sprites_.get(diameter, h.color), static_cast<int>(std::lround(center.x - corner)),
+                   static_cast<int>(std::lround(center.y - corner)));
     }
+    light_.composite();
 }
 
 bool SceneDrawer::piled_up(const Halo& halo, int diameter) {
@@ -224,9 +239,9 @@ void SceneDrawer::draw_line(const LineRenderer& line, const Camera& camera) {
         float wb = (line.start_width + (line.end_width - line.start_width) * t1) * camera.pixels_per_unit(b.z);
         if (blend == Blend::add) {
             // What shines is a soft edge as wide as the line and a white-hot core a third as wide.
-            batch_.use(nullptr, Blend::add);
-            fill_soft_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 1.2f, wb * 1.2f, to_sdl(color));
-            fill_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 0.3f, wb * 0.3f, to_sdl(lerp(color, Color::white(), 0.7f)));
+            Vec2 from = batch_.on_target({a.x, a.y}), to = batch_.on_target({b.x, b.y});
+            light_.add_band(from, to, wa * 1.2f, wb * 1.2f, to_sdl(color), true);
+            light_.add_band(from, to, wa * 0.3f, wb * 0.3f, to_sdl(lerp(color, Color::white(), 0.7f)), false);
             continue;
         }
         batch_.use(nullptr, blend);
@@ -238,6 +253,7 @@ void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& 
     const Material& material = particles.material();
     Color start = brighten(material.color, brightness_of(material));
     Blend blend = blend_of(material);
+    bool light = blend == Blend::add;
     batch_.use(glow_, blend);
     for (const ParticleSystem::Particle& p : particles.particles()) {
         Vec3 s = camera.world_to_screen(p.position);
@@ -246,7 +262,9 @@ void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& 
         float size = (particles.start_size + (particles.end_size - particles.start_size) * t) * camera.pixels_per_unit(s.z);
         // The sprite fades to its rim, so it is drawn larger than the particle's nominal size.
         float drawn = std::max(size * 1.6f, 2.0f);
-        batch_.sprite({s.x, s.y}, drawn * 0.5f, to_sdl(lerp(start, particles.end_color, t)));
+        SDL_Color color = to_sdl(lerp(start, particles.end_color, t));
+        if (light) light_.add_disc(batch_.on_target({s.x, s.y}), drawn * 0.5f, color);
+        else batch_.sprite({s.x, s.y}, drawn * 0.5f, color);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/desktop/geometry_batch.h"
 #include "app/desktop/halo_sprites.h"
+#include "app/desktop/light_layer.h"
 #include "engine/math/vec.h"
 
 namespace astral {
@@ -25,7 +26,7 @@ class SceneDrawer {
 public:
     /// `glow` is the soft round sprite of particles and beam ends.
     SceneDrawer(SDL_Renderer* renderer, GeometryBatch& batch, SDL_Texture* glow)
-        : batch_(batch), glow_(glow), halo_sprites_(renderer) {}
+        : batch_(batch), glow_(glow), light_(renderer) {}
 
     /// Draws every active renderer seen by the camera inside its pixel rectangle.
     void draw(World& world, const Camera& camera);
@@ -62,6 +63,9 @@ private:
     void draw_line(const LineRenderer& line, const Camera& camera);
     void draw_particles(const ParticleSystem& particles, const Camera& camera);
     void collect_impact(const ParticleSystem& particles, const Camera& camera);
+    /// Drawn by adding light (gathered in the light layer or added by the renderer).
+    bool additive(const Item& item) const;
+    /// The halos and shockwaves over everything, then all gathered light.
     void draw_light();
     /// Counts the halo into its cell; true when that cell has as many as show already (a dense volley).
     bool piled_up(const Halo& halo, int diameter);
@@ -69,6 +73,7 @@ private:
     GeometryBatch& batch_;
     SDL_Texture* glow_;
     HaloSprites halo_sprites_;
+    LightLayer light_;
     std::vector<Face> faces_;
     std::vector<Item> items_;
     std::vector<Halo> halos_;
