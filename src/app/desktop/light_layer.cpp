@@ -126,11 +126,13 @@ void LightLayer::add_ring(Vec2 center, float radius, float thickness, SDL_Color 
         float reach = std::sqrt(std::max(outer * outer - dy * dy, 0.0f));
         // Only the columns between the outer and the inner circle on either side of the centre.
         float hole = std::abs(dy) < inner ? std::sqrt(inner * inner - dy * dy) : 0.0f;
+        int done = 0;  // the sides meet at the top and bottom: no column twice
         for (float side : {-1.0f, 1.0f}) {
             float a = cx + side * hole, b = cx + side * reach;
-            int x0 = std::max(static_cast<int>(std::floor(std::min(a, b))), 0);
+            int x0 = std::max(static_cast<int>(std::floor(std::min(a, b))), done);
             int x1 = std::min(static_cast<int>(std::ceil(std::max(a, b))), area_.w);
             if (x0 >= x1) continue;
+            done = x1;
             uint8_t* at = row(x0, y, x1 - x0);
             for (int x = x0; x < x1; ++x, at += 4) {
                 float dx = static_cast<float>(x) + 0.5f - cx;

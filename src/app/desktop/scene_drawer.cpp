@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/mesh_outline.h"
 #include "app/desktop/shapes.h"
 #include "engine/core/world.h"
 #include "engine/math/quat.h"
@@ -34,6 +35,12 @@ Color lerp(Color a, Color b, float t) {
 Color brighten(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 bool visible_depth(const Camera& camera, float depth) { return depth >= camera.near_clip && depth <= camera.far_clip; }
+
+/// A face of a convex mesh whose outward normal points away from the camera (hidden behind the faces toward it).
+bool turned_away(Vec3 outward, Vec3 on_face, const Camera& camera) {
+    Vec3 toward_camera = camera.orthographic ? -camera.transform().forward() : camera.transform().position() - on_face;
+    return dot(outward, toward_camera) <= 0;
+}
 
 constexpr float kImpactSeconds = 0.45f;  ///< an explosion's flash fades and its shockwave spreads over this time
 constexpr float kHaloStrength = 0.55f;   ///< a halo's brightness at its centre, of its renderer's colour
@@ -73,6 +80,7 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
             auto* p = static_cast<ParticleSystem*>(r);
             if (!p->particles().empty()) particle_systems_.push_back(p);
             if (p->flash > 0 && p->age() < kImpactSeconds) collect_impact(*p, camera);
+            if (p->debris > 0 && p->age() < kDebrisSeconds) collect_shards(*p, camera);
         }
     }
     for (const LineRenderer* r : lines_) collect_line(*r, camera);
@@ -160,6 +168,17 @@ void SceneDrawer::collect_impact(const ParticleSystem& particles, const Camera& 
     shockwaves_.push_back({{s.x, s.y}, radius * (0.3f + 1.7f * spread), std::max(radius * 0.35f * (1 - t), 2.0f), to_sdl(color)});
 }
 
+void SceneDrawer::collect_shards(const ParticleSystem& particles, const Camera& camera) {
+    float depth = camera.world_to_screen(particles.transform().position()).z;
+    if (!visible_depth(camera, depth)) return;
+    shards_.clear();
+    collect_debris(particles, camera, shards_);
+    for (const Shard& shard : shards_) {
+        faces_.push_back({{shard.points[0], shard.points[1], shard.points[2]}, shard.color, Blend::opaque});
+        items_.push_back({depth, particles.sorting_order, Item::Kind::face, &particles, faces_.size() - 1});
+    }
+}
+
 void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camera) {
     const Transform& t = renderer.transform();
     Vec3 position = t.position(), scale = t.lossy_scale();
@@ -182,7 +201,10 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         reach = std::max(reach, (world_points[i] - position).length());
     }
     if (renderer.glow > 0) collect_halo(renderer, camera, tint);
-    for (const Mesh::Triangle& tri : mesh.triangles) {
+    bool convex = convex_normals(mesh, world_points, normals_);
+    if (convex && !lit && blend == Blend::alpha && one_colour(mesh) && collect_outline(renderer, camera, tint)) return;
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+        const Mesh::Triangle& tri = mesh.triangles[i];
         if (tri.a >= screen_points.size() || tri.b >= screen_points.size() || tri.c >= screen_points.size()) continue;
         const Vec3 &sa = screen_points[tri.a], &sb = screen_points[tri.b], &sc = screen_points[tri.c];
         if (!visible_depth(camera, sa.z) || !visible_depth(camera, sb.z) || !visible_depth(camera, sc.z)) continue;
@@ -199,9 +221,31 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         SDL_Color drawn = to_sdl(color);
         // Opaque faces skip blending, which the software renderer does pixel by pixel.
         Blend face_blend = blend == Blend::alpha && drawn.a == 255 ? Blend::opaque : blend;
+        if (convex && face_blend == Blend::opaque && turned_away(normals_[i], world_points[tri.a], camera)) continue;
         faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, drawn, face_blend});
         items_.push_back({(sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
     }
+}
+
+bool SceneDrawer::collect_outline(const MeshRenderer& renderer, const Camera& camera, Color tint) {
+    const Mesh& mesh = *renderer.mesh;
+    const Color& face = mesh.triangles.front().color;
+    SDL_Color drawn = to_sdl({face.r * tint.r, face.g * tint.g, face.b * tint.b, face.a * tint.a});
+    if (drawn.a != 255) return false;  // see-through faces show one another: each is drawn
+    outline_.clear();
+    float depth = 0;
+    for (const Vec3& p : screen_points_) {
+        if (!visible_depth(camera, p.z)) return false;
+        outline_.push_back({p.x, p.y});
+        depth += p.z;
+    }
+    depth /= static_cast<float>(screen_points_.size());
+    convex_hull(outline_, hull_scratch_);
+    for (size_t k = 2; k < outline_.size(); ++k) {
+        faces_.push_back({{outline_[0], outline_[k - 1], outline_[k]}, drawn, Blend::opaque});
+        items_.push_back({depth, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
+    }
+    return true;
 }
 
 void SceneDrawer::collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/desktop/debris.h"
 #include "app/desktop/geometry_batch.h"
 #include "app/desktop/halo_sprites.h"
 #include "app/desktop/light_layer.h"
@@ -57,12 +58,16 @@ private:
     };
 
     void collect_mesh(const MeshRenderer& renderer, const Camera& camera);
+    /// A convex, flat-coloured, opaque mesh as its outline on screen; false (nothing collected) for any other.
+    bool collect_outline(const MeshRenderer& renderer, const Camera& camera, Color tint);
     void collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint);
     void collect_line(const LineRenderer& line, const Camera& camera);
     void collect_particles(const ParticleSystem& particles, const Camera& camera);
     void draw_line(const LineRenderer& line, const Camera& camera);
     void draw_particles(const ParticleSystem& particles, const Camera& camera);
     void collect_impact(const ParticleSystem& particles, const Camera& camera);
+    /// The explosion's debris, as opaque faces at its depth.
+    void collect_shards(const ParticleSystem& particles, const Camera& camera);
     /// Drawn by adding light (gathered in the light layer or added by the renderer).
     bool additive(const Item& item) const;
     /// The halos and shockwaves over everything, then all gathered light.
@@ -79,9 +84,11 @@ private:
     std::vector<Halo> halos_;
     std::unordered_map<uint64_t, int> halo_cells_;  ///< halos drawn per cell, this frame
     std::vector<Shockwave> shockwaves_;
+    std::vector<Shard> shards_;
     std::vector<const LineRenderer*> lines_;                 ///< draw()'s buffers
     std::vector<const ParticleSystem*> particle_systems_;
-    std::vector<Vec3> world_points_, screen_points_;  ///< of the mesh being collected
+    std::vector<Vec3> world_points_, screen_points_, normals_;  ///< of the mesh being collected
+    std::vector<Vec2> outline_, hull_scratch_;
 };
 
 }  // namespace astral
