@@ -26,6 +26,19 @@ void add_saturated(uint8_t* to, const uint8_t* from, size_t bytes) {
     }
 }
 
+/// One pixel's light (4 bytes) added with saturation.
+void add_pixel_light(uint8_t* to, const uint8_t* from) {
+#ifdef __SSE2__
+    uint32_t a, b;
+    std::memcpy(&a, to, 4);
+    std::memcpy(&b, from, 4);
+    a = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
+    std::memcpy(to, &a, 4);
+#else
+    add_saturated(to, from, 4);
+#endif
+}
+
 bool is_software(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -99,7 +112,7 @@ void LightLayer::add_disc(Vec2 center, float radius, SDL_Color color) {
     }
     float cx = center.x - static_cast<float>(area_.x), cy = center.y - static_cast<float>(area_.y);
     int y0 = std::max(static_cast<int>(std::floor(cy - radius)), 0), y1 = std::min(static_cast<int>(std::ceil(cy + radius)), area_.h);
-    float inverse = 1 / radius;
+    float inverse = 1 / radius, scale = kSteps * inverse * inverse;
     for (int y = y0; y < y1; ++y) {
         float dy = (static_cast<float>(y) + 0.5f - cy) * inverse;
         float reach = 1 - dy * dy;
@@ -108,10 +121,13 @@ void LightLayer::add_disc(Vec2 center, float radius, SDL_Color color) {
         int x0 = std::max(static_cast<int>(std::floor(cx - half)), 0), x1 = std::min(static_cast<int>(std::ceil(cx + half)), area_.w);
         if (x0 >= x1) continue;
         uint8_t* at = row(x0, y, x1 - x0);
-        for (int x = x0; x < x1; ++x, at += 4) {
-            float dx = (static_cast<float>(x) + 0.5f - cx) * inverse;
-            int step = static_cast<int>((dx * dx + dy * dy) * kSteps);
-            if (step < kSteps) add_saturated(at, shades[step], 3);
+        // The squared distance in steps of the table, moved on pixel by pixel: (dx + 1)² = dx² + 2 dx + 1.
+        float dx = static_cast<float>(x0) + 0.5f - cx;
+        float d2 = (dx * dx) * scale + dy * dy * kSteps, grow = (2 * dx + 1) * scale;
+        const float grow_step = 2 * scale;
+        for (int x = x0; x < x1; ++x, at += 4, d2 += grow, grow += grow_step) {
+            int step = static_cast<int>(d2);
+            if (step < kSteps) add_pixel_light(at, shades[step]);
         }
     }
 }
