@@ -44,9 +44,20 @@ bool is_software(SDL_Renderer* renderer) {
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+/// The format rows are read back and copied in: the window's own when its bytes lie as ARGB8888's (no conversion
+/// either way), else ARGB8888.
+Uint32 read_back_format(SDL_Renderer* renderer) {
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+    return format == SDL_PIXELFORMAT_RGB888 ? format : Uint32{SDL_PIXELFORMAT_ARGB8888};
+}
+
 }  // namespace
 
-LightLayer::LightLayer(SDL_Renderer* renderer) : renderer_(renderer), read_back_(is_software(renderer)) {}
+LightLayer::LightLayer(SDL_Renderer* renderer)
+    : renderer_(renderer),
+      read_back_(is_software(renderer)),
+      format_(read_back_ ? read_back_format(renderer) : Uint32{SDL_PIXELFORMAT_ARGB8888}) {}
 
 LightLayer::~LightLayer() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -205,7 +216,7 @@ void LightLayer::add_band(Vec2 a, Vec2 b, float width_a, float width_b, SDL_Colo
 bool LightLayer::prepare_texture() {
     if (texture_ && texture_width_ == area_.w && texture_height_ == area_.h) return true;
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, area_.w, area_.h);
+    texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, area_.w, area_.h);
     texture_width_ = area_.w;
     texture_height_ = area_.h;
     if (!texture_) return false;
@@ -237,7 +248,7 @@ void LightLayer::composite_band(int band) {
     size_t pitch = static_cast<size_t>(width) * 4;
     scratch_.resize(pitch * static_cast<size_t>(height));
     if (read_back_ &&
-        SDL_RenderReadPixels(renderer_, &target, SDL_PIXELFORMAT_ARGB8888, scratch_.data(), static_cast<int>(pitch)) != 0) {
+        SDL_RenderReadPixels(renderer_, &target, format_, scratch_.data(), static_cast<int>(pitch)) != 0) {
         return;
     }
     for (int y = 0; y < height; ++y) {

@@ -62,6 +62,7 @@ private:
 
     SDL_Renderer* renderer_;
     bool read_back_;  ///< the software renderer: read the drawn rows back rather than add a texture
+    Uint32 format_;   ///< of the rows read back and of the texture
     SDL_Rect area_{};
     std::vector<uint8_t> light_;
     std::vector<uint8_t> scratch_;
