@@ -46,8 +46,9 @@ void collect_debris(const ParticleSystem& particles, const Camera& camera, std::
     float radius = flash * particles.transform().lossy_scale().x * camera.pixels_per_unit(s.z);
     const Material& material = particles.material();
     float brightness = material.shader ? material.shader->brightness : 1.0f;
-    Color hot = toward({material.color.r * brightness, material.color.g * brightness, material.color.b * brightness, 1},
-                       Color::white(), 0.5f);
+    Color hot = toward(
+        {material.color.r * brightness, material.color.g * brightness, material.color.b * brightness, 1},
+        Color::white(), 0.5f);
     Handle id = particles.object().handle();
     Random random(uint64_t{id.generation} << 32 | id.index);
     for (int i = 0; i < particles.debris; ++i) {
@@ -64,7 +65,8 @@ void collect_debris(const ParticleSystem& particles, const Camera& camera, std::
         Shard shard{};
         for (int k = 0; k < 3; ++k) {
             float a = turn + corners[k][0];
-            shard.points[k] = {center.x + std::cos(a) * size * corners[k][1], center.y + std::sin(a) * size * corners[k][1]};
+            shard.points[k] = {center.x + std::cos(a) * size * corners[k][1],
+                               center.y + std::sin(a) * size * corners[k][1]};
         }
         shard.color = to_sdl(toward(hot, kEmber, std::min(t * 1.25f, 1.0f)));
         out.push_back(shard);

@@ -1,8 +1,9 @@
 #pragma once
-// The debris of an explosion: shards thrown out from where something died, tumbling and slowing as they cool from
-// the blast's colour to a dark ember and shrink away, as many as the particle system's `debris` and as large and
-// far-flung as its `flash`. Drawing only: the shards come from a generator of their own, seeded from the exploding
-// object, so the game's random draws are untouched and a replay or a screenshot shows the same shards.
+// The debris of an explosion: shards thrown out from where something died, tumbling and slowing as they cool
+// from the blast's colour to a dark ember and shrink away, as many as the particle system's `debris` and as
+// large and far-flung as its `flash`. Drawing only: the shards come from a generator of their own, seeded
+// from the exploding object, so the game's random draws are untouched and a replay or a screenshot shows the
+// same shards.
 
 #include <SDL.h>
 

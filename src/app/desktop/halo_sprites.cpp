@@ -20,8 +20,10 @@ LightSprite HaloSprites::make(int diameter, SDL_Color color) {
     uint8_t* at = sprite.pixels.data();
     for (int y = 0; y < diameter; ++y) {
         for (int x = 0; x < diameter; ++x, at += 4) {
-            float dx = (static_cast<float>(x) + 0.5f) / size * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / size * 2 - 1;
-            int alpha = static_cast<int>(LightLayer::falloff(std::sqrt(dx * dx + dy * dy)) * static_cast<float>(color.a) + 0.5f);
+            float dx = (static_cast<float>(x) + 0.5f) / size * 2 - 1,
+                  dy = (static_cast<float>(y) + 0.5f) / size * 2 - 1;
+            int alpha = static_cast<int>(
+                LightLayer::falloff(std::sqrt(dx * dx + dy * dy)) * static_cast<float>(color.a) + 0.5f);
             at[0] = LightLayer::premultiply(color.b, alpha);
             at[1] = LightLayer::premultiply(color.g, alpha);
             at[2] = LightLayer::premultiply(color.r, alpha);

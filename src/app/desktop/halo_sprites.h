@@ -1,7 +1,7 @@
 #pragma once
-// Soft round halos ready to add to the light: one sprite per whole-pixel diameter and colour, made on first use
-// and kept. The halos of one kind of bullet all share a size and a colour, so a copy of ready pixels is all a
-// halo costs.
+// Soft round halos ready to add to the light: one sprite per whole-pixel diameter and colour, made on first
+// use and kept. The halos of one kind of bullet all share a size and a colour, so a copy of ready pixels is
+// all a halo costs.
 
 #include <SDL.h>
 

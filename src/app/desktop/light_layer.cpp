@@ -32,7 +32,8 @@ void add_pixel_light(uint8_t* to, const uint8_t* from) {
     uint32_t a, b;
     std::memcpy(&a, to, 4);
     std::memcpy(&b, from, 4);
-    a = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
+    a = static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
     std::memcpy(to, &a, 4);
 #else
     add_saturated(to, from, 4);
@@ -44,8 +45,8 @@ bool is_software(SDL_Renderer* renderer) {
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-/// The format rows are read back and copied in: the window's own when its bytes lie as ARGB8888's (no conversion
-/// either way), else ARGB8888.
+/// The format rows are read back and copied in: the window's own when its bytes lie as ARGB8888's (no
+/// conversion either way), else ARGB8888.
 Uint32 read_back_format(SDL_Renderer* renderer) {
     SDL_Window* window = SDL_RenderGetWindow(renderer);
     Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
@@ -97,7 +98,9 @@ void LightLayer::add(const LightSprite& sprite, int left, int top) {
     int y0 = std::max(top - area_.y, 0), y1 = std::min(top - area_.y + sprite.size, area_.h);
     if (x0 >= x1 || y0 >= y1) return;
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* from = sprite.pixels.data() + (static_cast<size_t>(y - (top - area_.y)) * sprite.size + (x0 - (left - area_.x))) * 4;
+        const uint8_t* from =
+            sprite.pixels.data() +
+            (static_cast<size_t>(y - (top - area_.y)) * sprite.size + (x0 - (left - area_.x))) * 4;
         add_saturated(row(x0, y, x1 - x0), from, static_cast<size_t>(x1 - x0) * 4);
     }
 }
@@ -105,7 +108,8 @@ void LightLayer::add(const LightSprite& sprite, int left, int top) {
 void LightLayer::add_pixel(uint8_t* at, SDL_Color color, float share) {
     int alpha = static_cast<int>(share * static_cast<float>(color.a));
     if (alpha <= 0) return;
-    const uint8_t light[4] = {premultiply(color.b, alpha), premultiply(color.g, alpha), premultiply(color.r, alpha), 0};
+    const uint8_t light[4] = {premultiply(color.b, alpha), premultiply(color.g, alpha),
+                              premultiply(color.r, alpha), 0};
     add_saturated(at, light, 4);
 }
 
@@ -122,14 +126,16 @@ void LightLayer::add_disc(Vec2 center, float radius, SDL_Color color) {
         shades[i][2] = premultiply(color.r, alpha);
     }
     float cx = center.x - static_cast<float>(area_.x), cy = center.y - static_cast<float>(area_.y);
-    int y0 = std::max(static_cast<int>(std::floor(cy - radius)), 0), y1 = std::min(static_cast<int>(std::ceil(cy + radius)), area_.h);
+    int y0 = std::max(static_cast<int>(std::floor(cy - radius)), 0),
+        y1 = std::min(static_cast<int>(std::ceil(cy + radius)), area_.h);
     float inverse = 1 / radius, scale = kSteps * inverse * inverse;
     for (int y = y0; y < y1; ++y) {
         float dy = (static_cast<float>(y) + 0.5f - cy) * inverse;
         float reach = 1 - dy * dy;
         if (reach <= 0) continue;
         float half = std::sqrt(reach) * radius;
-        int x0 = std::max(static_cast<int>(std::floor(cx - half)), 0), x1 = std::min(static_cast<int>(std::ceil(cx + half)), area_.w);
+        int x0 = std::max(static_cast<int>(std::floor(cx - half)), 0),
+            x1 = std::min(static_cast<int>(std::ceil(cx + half)), area_.w);
         if (x0 >= x1) continue;
         uint8_t* at = row(x0, y, x1 - x0);
         // The squared distance in steps of the table, moved on pixel by pixel: (dx + 1)² = dx² + 2 dx + 1.
@@ -147,7 +153,8 @@ void LightLayer::add_ring(Vec2 center, float radius, float thickness, SDL_Color 
     if (radius <= 0 || thickness <= 0 || color.a == 0) return;
     float half = thickness * 0.5f, outer = radius + half, inner = std::max(radius - half, 0.0f);
     float cx = center.x - static_cast<float>(area_.x), cy = center.y - static_cast<float>(area_.y);
-    int y0 = std::max(static_cast<int>(std::floor(cy - outer)), 0), y1 = std::min(static_cast<int>(std::ceil(cy + outer)), area_.h);
+    int y0 = std::max(static_cast<int>(std::floor(cy - outer)), 0),
+        y1 = std::min(static_cast<int>(std::ceil(cy + outer)), area_.h);
     for (int y = y0; y < y1; ++y) {
         float dy = static_cast<float>(y) + 0.5f - cy;
         float reach = std::sqrt(std::max(outer * outer - dy * dy, 0.0f));
@@ -176,7 +183,8 @@ void LightLayer::add_band(Vec2 a, Vec2 b, float width_a, float width_b, SDL_Colo
     if (length <= 0 || color.a == 0) return;
     if (!soft && std::min(width_a, width_b) < 1.0f) {
         // Below a pixel a band keeps one pixel of width and gives up opacity instead.
-        color.a = static_cast<Uint8>(static_cast<float>(color.a) * std::max(std::min(width_a, width_b), 0.15f));
+        color.a =
+            static_cast<Uint8>(static_cast<float>(color.a) * std::max(std::min(width_a, width_b), 0.15f));
         width_a = std::max(width_a, 1.0f);
         width_b = std::max(width_b, 1.0f);
     }
@@ -185,11 +193,12 @@ void LightLayer::add_band(Vec2 a, Vec2 b, float width_a, float width_b, SDL_Colo
     Vec2 ox{static_cast<float>(area_.x), static_cast<float>(area_.y)};
     a = a - ox;
     b = b - ox;
-    const Vec2 corners[4] = {a - side * (half_a + fringe), b - side * (half_b + fringe), b + side * (half_b + fringe),
-                             a + side * (half_a + fringe)};
+    const Vec2 corners[4] = {a - side * (half_a + fringe), b - side * (half_b + fringe),
+                             b + side * (half_b + fringe), a + side * (half_a + fringe)};
     float top = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
     float bottom = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    int y0 = std::max(static_cast<int>(std::floor(top)), 0), y1 = std::min(static_cast<int>(std::ceil(bottom)), area_.h);
+    int y0 = std::max(static_cast<int>(std::floor(top)), 0),
+        y1 = std::min(static_cast<int>(std::ceil(bottom)), area_.h);
     for (int y = y0; y < y1; ++y) {
         float py = static_cast<float>(y) + 0.5f, left = 1e9f, right = -1e9f;
         for (int k = 0; k < 4; ++k) {
@@ -200,7 +209,8 @@ void LightLayer::add_band(Vec2 a, Vec2 b, float width_a, float width_b, SDL_Colo
             left = std::min(left, x);
             right = std::max(right, x);
         }
-        int x0 = std::max(static_cast<int>(std::floor(left)), 0), x1 = std::min(static_cast<int>(std::ceil(right)), area_.w);
+        int x0 = std::max(static_cast<int>(std::floor(left)), 0),
+            x1 = std::min(static_cast<int>(std::ceil(right)), area_.w);
         if (x0 >= x1) continue;
         uint8_t* at = row(x0, y, x1 - x0);
         for (int x = x0; x < x1; ++x, at += 4) {

@@ -1,8 +1,8 @@
 #pragma once
 // Additive light gathered on the CPU and laid over the drawn frame at once: the halos of bullets, flashes and
-// shockwaves. A frame's halos overlap a great deal (a dense volley), and the software renderer adds a texture's
-// pixels one by one several times slower than it copies them. Saturating adds give the same sum in any order,
-// so the gathered light looks as each halo added on its own would.
+// shockwaves. A frame's halos overlap a great deal (a dense volley), and the software renderer adds a
+// texture's pixels one by one several times slower than it copies them. Saturating adds give the same sum in
+// any order, so the gathered light looks as each halo added on its own would.
 //
 // With the software renderer the covered rows are read back, the light added to them and the result copied in
 // place; other renderers get the light as a texture added over the frame.
@@ -38,8 +38,8 @@ public:
     void add_disc(Vec2 center, float radius, SDL_Color color);
     /// A ring of `radius` pixels that fades from its centre line to both edges, `thickness` pixels across.
     void add_ring(Vec2 center, float radius, float thickness, SDL_Color color);
-    /// A straight band from a to b (target points), `width_a` and `width_b` pixels wide: soft, it fades from its
-    /// centre line to both edges (the glow around a beam); else it is solid with a one-pixel fringe.
+    /// A straight band from a to b (target points), `width_a` and `width_b` pixels wide: soft, it fades from
+    /// its centre line to both edges (the glow around a beam); else it is solid with a one-pixel fringe.
     void add_band(Vec2 a, Vec2 b, float width_a, float width_b, SDL_Color color, bool soft);
     /// Nothing gathered since the last composite().
     bool empty() const { return !lit_; }
@@ -54,7 +54,8 @@ public:
 private:
     static constexpr int kBand = 16;  ///< rows laid over together
 
-    /// The light at (x, y) of the area, where a run of `count` pixels is about to be added (its band is marked lit).
+    /// The light at (x, y) of the area, where a run of `count` pixels is about to be added (its band is
+    /// marked lit).
     uint8_t* row(int x, int y, int count);
     void add_pixel(uint8_t* at, SDL_Color color, float share);
     bool prepare_texture();

@@ -201,8 +201,10 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         reach = std::max(reach, (world_points[i] - position).length());
     }
     if (renderer.glow > 0) collect_halo(renderer, camera, tint);
-    bool convex = convex_normals(mesh, world_points, normals_);
-    if (convex && !lit && blend == Blend::alpha && one_colour(mesh) && collect_outline(renderer, camera, tint)) return;
+    bool front_covers = false, back_covers = false;
+    if (convex_normals(mesh, world_points, normals_)) measure_outline(mesh, camera, front_covers, back_covers);
+    bool flat_colour = !lit && blend == Blend::alpha && one_colour(mesh);
+    if (flat_colour && (front_covers || back_covers) && collect_outline(renderer, tint)) return;
     for (size_t i = 0; i < mesh.triangles.size(); ++i) {
         const Mesh::Triangle& tri = mesh.triangles[i];
         if (tri.a >= screen_points.size() || tri.b >= screen_points.size() || tri.c >= screen_points.size()) continue;
@@ -221,29 +223,41 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         SDL_Color drawn = to_sdl(color);
         // Opaque faces skip blending, which the software renderer does pixel by pixel.
         Blend face_blend = blend == Blend::alpha && drawn.a == 255 ? Blend::opaque : blend;
-        if (convex && face_blend == Blend::opaque && turned_away(normals_[i], world_points[tri.a], camera)) continue;
+        if (front_covers && face_blend == Blend::opaque && turned_away(normals_[i], world_points[tri.a], camera)) continue;
         faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, drawn, face_blend});
         items_.push_back({(sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
     }
 }
 
-bool SceneDrawer::collect_outline(const MeshRenderer& renderer, const Camera& camera, Color tint) {
-    const Mesh& mesh = *renderer.mesh;
-    const Color& face = mesh.triangles.front().color;
+void SceneDrawer::measure_outline(const Mesh& mesh, const Camera& camera, bool& front_covers, bool& back_covers) {
+    outline_.clear();
+    outline_depth_ = 0;
+    for (const Vec3& p : screen_points_) {
+        if (!visible_depth(camera, p.z)) return;
+        outline_.push_back({p.x, p.y});
+        outline_depth_ += p.z;
+    }
+    outline_depth_ /= static_cast<float>(screen_points_.size());
+    convex_hull(outline_, hull_scratch_);
+    float front = 0, back = 0;
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+        const Mesh::Triangle& tri = mesh.triangles[i];
+        const Vec3 &a = screen_points_[tri.a], &b = screen_points_[tri.b], &c = screen_points_[tri.c];
+        float face = area({a.x, a.y}, {b.x, b.y}, {c.x, c.y});
+        (turned_away(normals_[i], world_points_[tri.a], camera) ? back : front) += face;
+    }
+    float whole = area(outline_);
+    front_covers = covers(front, whole);
+    back_covers = covers(back, whole);
+}
+
+bool SceneDrawer::collect_outline(const MeshRenderer& renderer, Color tint) {
+    const Color& face = renderer.mesh->triangles.front().color;
     SDL_Color drawn = to_sdl({face.r * tint.r, face.g * tint.g, face.b * tint.b, face.a * tint.a});
     if (drawn.a != 255) return false;  // see-through faces show one another: each is drawn
-    outline_.clear();
-    float depth = 0;
-    for (const Vec3& p : screen_points_) {
-        if (!visible_depth(camera, p.z)) return false;
-        outline_.push_back({p.x, p.y});
-        depth += p.z;
-    }
-    depth /= static_cast<float>(screen_points_.size());
-    convex_hull(outline_, hull_scratch_);
     for (size_t k = 2; k < outline_.size(); ++k) {
         faces_.push_back({{outline_[0], outline_[k - 1], outline_[k]}, drawn, Blend::opaque});
-        items_.push_back({depth, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
+        items_.push_back({outline_depth_, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
     }
     return true;
 }

@@ -22,6 +22,7 @@ class Camera;
 class MeshRenderer;
 class LineRenderer;
 class ParticleSystem;
+class Mesh;
 
 class SceneDrawer {
 public:
@@ -58,8 +59,11 @@ private:
     };
 
     void collect_mesh(const MeshRenderer& renderer, const Camera& camera);
-    /// A convex, flat-coloured, opaque mesh as its outline on screen; false (nothing collected) for any other.
-    bool collect_outline(const MeshRenderer& renderer, const Camera& camera, Color tint);
+    /// The outline on screen of the convex mesh being collected, and whether its faces toward the camera, or
+    /// those away from it, cover all of it (both false when part of it is out of the camera's depth).
+    void measure_outline(const Mesh& mesh, const Camera& camera, bool& front_covers, bool& back_covers);
+    /// A flat-coloured, opaque mesh as its measured outline; false (nothing collected) when it is see-through.
+    bool collect_outline(const MeshRenderer& renderer, Color tint);
     void collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint);
     void collect_line(const LineRenderer& line, const Camera& camera);
     void collect_particles(const ParticleSystem& particles, const Camera& camera);
@@ -89,6 +93,7 @@ private:
     std::vector<const ParticleSystem*> particle_systems_;
     std::vector<Vec3> world_points_, screen_points_, normals_;  ///< of the mesh being collected
     std::vector<Vec2> outline_, hull_scratch_;
+    float outline_depth_ = 0;  ///< the mean depth of the outlined mesh's vertices
 };
 
 }  // namespace astral

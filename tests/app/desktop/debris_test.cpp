@@ -41,7 +41,8 @@ protected:
         collect_debris(particles, *camera, out);
         return out;
     }
-    /// How far from the blast's centre (the middle of the screen) the farthest corner of a shard is, in pixels.
+    /// How far from the blast's centre (the middle of the screen) the farthest corner of a shard is, in
+    /// pixels.
     static float spread(const std::vector<Shard>& shards) {
         float farthest = 0;
         for (const Shard& s : shards) {

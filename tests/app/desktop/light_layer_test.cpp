@@ -47,7 +47,10 @@ protected:
         return sprite;
     }
     static uint32_t added(uint32_t rgb, int times, int r, int g, int b) {
-        auto channel = [&](int shift, int light) { return static_cast<uint32_t>(std::min(255, static_cast<int>(rgb >> shift & 0xFF) + times * light)) << shift; };
+        auto channel = [&](int shift, int light) {
+            return static_cast<uint32_t>(std::min(255, static_cast<int>(rgb >> shift & 0xFF) + times * light))
+                   << shift;
+        };
         return channel(16, r) | channel(8, g) | channel(0, b);
     }
 };
@@ -62,8 +65,8 @@ TEST_F(LightLayerTest, GatheredLightAddsUpAsEachSpriteWouldOnItsOwnAndStaysInThe
     struct Case {
         int x, y, times;
     };
-    for (Case c : {Case{155, 260, 1}, Case{180, 260, 2}, Case{200, 260, 1}, Case{110, 310, 1}, Case{90, 310, 0},
-                   Case{250, 260, 0}}) {
+    for (Case c : {Case{155, 260, 1}, Case{180, 260, 2}, Case{200, 260, 1}, Case{110, 310, 1},
+                   Case{90, 310, 0}, Case{250, 260, 0}}) {
         EXPECT_EQ(at(c.x, c.y), added(kBackground, c.times, 0x50, 0x90, 0x30)) << c.x << ", " << c.y;
     }
 
@@ -78,7 +81,8 @@ TEST_F(LightLayerTest, ARingIsAsBrightAtItsTopAsAtItsSides) {
     composite();
     auto brightest = [this](int x0, int y0, int dx, int dy) {
         int best = 0;
-        for (int i = 0; i < 40; ++i) best = std::max(best, static_cast<int>(at(x0 + i * dx, y0 + i * dy) >> 16 & 0xFF));
+        for (int i = 0; i < 40; ++i)
+            best = std::max(best, static_cast<int>(at(x0 + i * dx, y0 + i * dy) >> 16 & 0xFF));
         return best;
     };
     int top = brightest(250, 300, 0, 1), side = brightest(150, 400, 1, 0);
