@@ -36,12 +36,6 @@ Color brighten(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 bool visible_depth(const Camera& camera, float depth) { return depth >= camera.near_clip && depth <= camera.far_clip; }
 
-/// A face of a convex mesh whose outward normal points away from the camera (hidden behind the faces toward it).
-bool turned_away(Vec3 outward, Vec3 on_face, const Camera& camera) {
-    Vec3 toward_camera = camera.orthographic ? -camera.transform().forward() : camera.transform().position() - on_face;
-    return dot(outward, toward_camera) <= 0;
-}
-
 constexpr float kImpactSeconds = 0.45f;  ///< an explosion's flash fades and its shockwave spreads over this time
 constexpr float kHaloStrength = 0.55f;   ///< a halo's brightness at its centre, of its renderer's colour
 
@@ -58,6 +52,7 @@ Color mean_color(const Mesh& mesh, Color tint) {
 }  // namespace
 
 void SceneDrawer::draw(World& world, const Camera& camera) {
+    eye_ = {camera.orthographic, -camera.transform().forward(), camera.transform().position()};
     faces_.clear();
     items_.clear();
     halos_.clear();
@@ -187,8 +182,6 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
     Blend blend = blend_of(material);
     bool lit = material.shader ? material.shader->lit : true;
     Color tint = brighten(material.color, brightness_of(material));
-    Vec3 camera_position = camera.transform().position();
-    Vec3 camera_back = -camera.transform().forward();
     const Mesh& mesh = *renderer.mesh;
     std::vector<Vec3>& world_points = world_points_;
     std::vector<Vec3>& screen_points = screen_points_;
@@ -214,7 +207,7 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         if (lit) {
             Vec3 wa = world_points[tri.a];
             Vec3 normal = cross(world_points[tri.b] - wa, world_points[tri.c] - wa).normalized();
-            Vec3 toward_camera = camera.orthographic ? camera_back : (camera_position - wa).normalized();
+            Vec3 toward_camera = eye_.orthographic ? eye_.back : (eye_.position - wa).normalized();
             if (dot(normal, toward_camera) < 0) normal = -normal;  // both sides lit alike
             float side = reach > 0 ? dot((wa + world_points[tri.b] + world_points[tri.c]) / 3 - position, kLightSide) / reach : 0;
             float light = kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight));
@@ -223,7 +216,7 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         SDL_Color drawn = to_sdl(color);
         // Opaque faces skip blending, which the software renderer does pixel by pixel.
         Blend face_blend = blend == Blend::alpha && drawn.a == 255 ? Blend::opaque : blend;
-        if (front_covers && face_blend == Blend::opaque && turned_away(normals_[i], world_points[tri.a], camera)) continue;
+        if (front_covers && face_blend == Blend::opaque && turned_away(normals_[i], world_points[tri.a])) continue;
         faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, drawn, face_blend});
         items_.push_back({(sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
     }
@@ -244,11 +237,15 @@ void SceneDrawer::measure_outline(const Mesh& mesh, const Camera& camera, bool& 
         const Mesh::Triangle& tri = mesh.triangles[i];
         const Vec3 &a = screen_points_[tri.a], &b = screen_points_[tri.b], &c = screen_points_[tri.c];
         float face = area({a.x, a.y}, {b.x, b.y}, {c.x, c.y});
-        (turned_away(normals_[i], world_points_[tri.a], camera) ? back : front) += face;
+        (turned_away(normals_[i], world_points_[tri.a]) ? back : front) += face;
     }
     float whole = area(outline_);
     front_covers = covers(front, whole);
     back_covers = covers(back, whole);
+}
+
+bool SceneDrawer::turned_away(Vec3 outward, Vec3 on_face) const {
+    return dot(outward, eye_.orthographic ? eye_.back : eye_.position - on_face) <= 0;
 }
 
 bool SceneDrawer::collect_outline(const MeshRenderer& renderer, Color tint) {

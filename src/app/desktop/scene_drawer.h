@@ -50,6 +50,12 @@ private:
         float radius, thickness;
         SDL_Color color;
     };
+    /// Where the camera looks from, read once a frame.
+    struct Eye {
+        bool orthographic = true;
+        Vec3 back;  ///< toward the camera, for an orthographic one
+        Vec3 position;
+    };
     struct Item {
         float depth;
         int sorting_order;
@@ -62,6 +68,8 @@ private:
     /// The outline on screen of the convex mesh being collected, and whether its faces toward the camera, or
     /// those away from it, cover all of it (both false when part of it is out of the camera's depth).
     void measure_outline(const Mesh& mesh, const Camera& camera, bool& front_covers, bool& back_covers);
+    /// A face of a convex mesh whose outward normal points away from the camera (hidden behind the faces toward it).
+    bool turned_away(Vec3 outward, Vec3 on_face) const;
     /// A flat-coloured, opaque mesh as its measured outline; false (nothing collected) when it is see-through.
     bool collect_outline(const MeshRenderer& renderer, Color tint);
     void collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint);
@@ -80,6 +88,7 @@ private:
     bool piled_up(const Halo& halo, int diameter);
 
     GeometryBatch& batch_;
+    Eye eye_;
     SDL_Texture* glow_;
     HaloSprites halo_sprites_;
     LightLayer light_;
