@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <span>
 #include <utility>
 
 namespace astral::detail {
@@ -15,19 +14,15 @@ constexpr float kFallbackCell = 1;     ///< when the boxes have no size
 constexpr size_t kSizeSamples = 257;   ///< boxes whose sizes choose the cell
 constexpr float kUndividedSpan = 4;    ///< cells an axis may span and still be left undivided
 
-/// The most cells a box that is not large touches.
-constexpr size_t kMostCells = kMaxSpan * kMaxSpan * kMaxSpan;
-
 // floor() for values well inside the int32 range, without a library call.
 int32_t floor_to_int(float v) {
     auto truncated = static_cast<int32_t>(v);
     return truncated - (v < static_cast<float>(truncated));
 }
 
-// The cell of a coordinate along one axis (`inverse` is 1 / the cell, or 0 for an axis not divided). Clamped
-// with min and max rather than std::clamp, which compiles to branches here.
+// The cell of a coordinate along one axis (`inverse` is 1 / the cell, or 0 for an axis not divided).
 int32_t cell_along(float v, float inverse) {
-    return floor_to_int(std::min(std::max(v * inverse + 0.5f, -kCellLimit), kCellLimit));
+    return floor_to_int(std::clamp(v * inverse + 0.5f, -kCellLimit, kCellLimit));
 }
 
 // All six comparisons, without a branch between them: most candidates fail one of them, unpredictably.
@@ -98,7 +93,7 @@ void BoxGrid::order_by_layer(const std::vector<Box>& boxes) {
 }
 
 void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
-    listed_ = 0;
+    entries_.clear();
     large_.clear();
     lowest_.resize(boxes.size());
     is_large_.assign(boxes.size(), 0);
@@ -120,36 +115,11 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
                        std::min(first_cell_.z, lo.z)};
         last_cell_ = {std::max(last_cell_.x, hi.x), std::max(last_cell_.y, hi.y),
                       std::max(last_cell_.z, hi.z)};
-        if (entries_.size() < listed_ + kMostCells) entries_.resize(2 * entries_.size() + kMostCells);
-        bool within_two = ((hi.x - lo.x) | (hi.y - lo.y) | (hi.z - lo.z)) <= 1;
-        if (within_two)
-            list_in_two_cells(lo, hi, i, box.layer_bit);
-        else
-            list_in_cells(lo, hi, i, box.layer_bit);
-    }
-}
-
-// A box within two cells along each axis, the most common one: all eight cells of the 2 x 2 x 2 block are
-// written and only those the box touches are kept, so that no branch depends on where the box lies.
-void BoxGrid::list_in_two_cells(const Cell& lo, const Cell& hi, uint32_t box, uint32_t layer_bit) {
-    Entry* out = entries_.data() + listed_;
-    const int32_t span_x = hi.x - lo.x, span_y = hi.y - lo.y, span_z = hi.z - lo.z;
-    uint32_t kept = 0;
-    for (int32_t x = 0; x < 2; ++x) {
-        for (int32_t y = 0; y < 2; ++y) {
-            for (int32_t z = 0; z < 2; ++z) {
-                out[kept] = {{lo.x + x, lo.y + y, lo.z + z}, box, layer_bit, 0};
-                kept += static_cast<uint32_t>((x <= span_x) & (y <= span_y) & (z <= span_z));
+        for (int32_t x = lo.x; x <= hi.x; ++x) {
+            for (int32_t y = lo.y; y <= hi.y; ++y) {
+                for (int32_t z = lo.z; z <= hi.z; ++z)
+                    entries_.push_back({{x, y, z}, i, boxes[i].layer_bit, 0});
             }
-        }
-    }
-    listed_ += kept;
-}
-
-void BoxGrid::list_in_cells(const Cell& lo, const Cell& hi, uint32_t box, uint32_t layer_bit) {
-    for (int32_t x = lo.x; x <= hi.x; ++x) {
-        for (int32_t y = lo.y; y <= hi.y; ++y) {
-            for (int32_t z = lo.z; z <= hi.z; ++z) entries_[listed_++] = {{x, y, z}, box, layer_bit, 0};
         }
     }
 }
@@ -170,9 +140,9 @@ uint32_t BoxGrid::bucket_of(const Cell& c) const {
 // entries.
 uint32_t BoxGrid::choose_buckets() {
     dense_ = false;
-    if (listed_ == 0) return 1;
+    if (entries_.empty()) return 1;
     int64_t cells = 1;
-    const int64_t limit = std::max<int64_t>(64, 2 * static_cast<int64_t>(listed_));
+    const int64_t limit = std::max<int64_t>(64, 2 * static_cast<int64_t>(entries_.size()));
     for (auto [lo, hi] : {std::pair{first_cell_.x, last_cell_.x}, std::pair{first_cell_.y, last_cell_.y},
                           std::pair{first_cell_.z, last_cell_.z}}) {
         cells *= int64_t{hi} - lo + 1;
@@ -185,7 +155,7 @@ uint32_t BoxGrid::choose_buckets() {
         return static_cast<uint32_t>(cells);
     }
     uint32_t buckets = 64;
-    while (buckets < 2 * listed_) buckets *= 2;
+    while (buckets < 2 * entries_.size()) buckets *= 2;
     bucket_mask_ = buckets - 1;
     return buckets;
 }
@@ -194,16 +164,15 @@ uint32_t BoxGrid::choose_buckets() {
 void BoxGrid::sort_into_buckets(const std::vector<Box>& boxes) {
     const uint32_t buckets = choose_buckets();
     starts_.assign(buckets + 1, 0);
-    const auto listed = std::span(entries_.data(), listed_);
-    for (Entry& e : listed) {
+    for (Entry& e : entries_) {
         e.bucket = bucket_of(e.cell);
         ++starts_[e.bucket + 1];
     }
     for (uint32_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
-    sorted_.resize(listed_);
-    extents_.resize(listed_);
+    sorted_.resize(entries_.size());
+    extents_.resize(entries_.size());
     cursor_.assign(starts_.begin(), starts_.end() - 1);
-    for (const Entry& e : listed) {
+    for (const Entry& e : entries_) {
         uint32_t at = cursor_[e.bucket]++;
         sorted_[at] = e;
         const Box& box = boxes[e.box];

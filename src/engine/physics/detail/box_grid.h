@@ -51,8 +51,6 @@ private:
     void divide_axes(const std::vector<Box>& boxes, float cell);
     void order_by_layer(const std::vector<Box>& boxes);
     void list_boxes(const std::vector<Box>& boxes);
-    void list_in_two_cells(const Cell& lo, const Cell& hi, uint32_t box, uint32_t layer_bit);
-    void list_in_cells(const Cell& lo, const Cell& hi, uint32_t box, uint32_t layer_bit);
     void sort_into_buckets(const std::vector<Box>& boxes);
     void pairs_in_buckets(const std::vector<Box>& boxes, std::vector<Pair>& out) const;
     void pairs_between(uint32_t a_first, uint32_t a_end, uint32_t b_first, uint32_t b_end,
@@ -67,8 +65,7 @@ private:
     std::vector<uint8_t> is_large_;      ///< per box
     std::vector<uint32_t> large_;        ///< boxes tested against all
     std::vector<uint32_t> by_layer_;     ///< box indices grouped by layer
-    std::vector<Entry> entries_;         ///< (cell, box) per cell a small box touches: the first listed_
-    uint32_t listed_ = 0;                ///< (entries_ keeps its size from step to step, and is written past)
+    std::vector<Entry> entries_;         ///< (cell, box) for every cell a small box touches
     std::vector<Entry> sorted_;          ///< the entries by bucket
     std::vector<Extent> extents_;        ///< beside sorted_: the entry's box, read in turn by the pair search
     std::vector<uint32_t> starts_;       ///< first entry of each bucket in sorted_, and the end
