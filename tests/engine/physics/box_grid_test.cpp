@@ -34,9 +34,9 @@ std::vector<BoxGrid::Pair> every_pair(const std::vector<Box>& boxes) {
 
 struct Scene {
     const char* label;
-    int small, large;
+    int small, medium, large;
     float spread;         ///< boxes are placed in [-spread, spread] on X and Z
-    float small_size;     ///< largest side of a small box
+    float small_size;     ///< largest side of a small box; a medium box's is four times that
     bool unpaired_layer;  ///< layer 1 does not pair with itself
 };
 
@@ -55,12 +55,13 @@ Box random_box(std::mt19937& random, float spread, float size, uint32_t layer, b
 }
 
 const Scene kScenes[] = {
-    {"dense small boxes", 3000, 0, 10, 0.4f, false},
-    {"small boxes with large ones among them", 2000, 12, 20, 0.4f, false},
-    {"a layer that does not pair with itself", 2000, 5, 10, 0.6f, true},
-    {"boxes of no size at the same few points", 300, 0, 0.5f, 0, false},
-    {"boxes beyond the grid's reach", 400, 20, 1e7f, 0.5f, false},
-    {"one box", 1, 0, 1, 1, false},
+    {"dense small boxes", 3000, 0, 0, 10, 0.4f, false},
+    {"small boxes with large ones among them", 2000, 0, 12, 20, 0.4f, false},
+    {"small boxes among boxes spanning a few cells", 2000, 150, 0, 10, 0.4f, true},
+    {"a layer that does not pair with itself", 2000, 0, 5, 10, 0.6f, true},
+    {"boxes of no size at the same few points", 300, 0, 0, 0.5f, 0, false},
+    {"boxes beyond the grid's reach", 400, 0, 20, 1e7f, 0.5f, false},
+    {"one box", 1, 0, 0, 1, 1, false},
 };
 
 TEST(BoxGridTest, FindsExactlyTheOverlappingPairsWhoseLayersPairEachOnce) {
@@ -72,6 +73,10 @@ TEST(BoxGridTest, FindsExactlyTheOverlappingPairsWhoseLayersPairEachOnce) {
         std::vector<Box> boxes;
         for (int i = 0; i < scene.small; ++i) {
             boxes.push_back(random_box(random, scene.spread, scene.small_size, i % 2, scene.unpaired_layer));
+        }
+        for (int i = 0; i < scene.medium; ++i) {
+            boxes.push_back(
+                random_box(random, scene.spread, 4 * scene.small_size, i % 3, scene.unpaired_layer));
         }
         for (int i = 0; i < scene.large; ++i) {
             boxes.push_back(random_box(random, scene.spread, scene.spread, 0, scene.unpaired_layer));

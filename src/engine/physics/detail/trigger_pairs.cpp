@@ -23,7 +23,7 @@ void TriggerPairs::insert_slot(const TriggerPair& pair, uint32_t index) {
     size_t mask = table_.size() - 1;
     size_t slot = slot_of(pair.first_id, pair.second_id);
     while (table_[slot].index != kEmpty) slot = (slot + 1) & mask;
-    table_[slot] = {pair.first_id, pair.second_id, index, updates_};
+    table_[slot] = {pair.first_id, pair.second_id, index};
 }
 
 // Linear probing without tombstones: the slots after the hole that may live there move back into it.
@@ -52,13 +52,16 @@ void TriggerPairs::erase(size_t slot) {
     erase_slot(slot);
     if (index + 1 != entries_.size()) {
         entries_[index] = entries_.back();
+        seen_[index] = seen_.back();
         table_[find_slot(entries_[index])].index = index;
     }
     entries_.pop_back();
+    seen_.pop_back();
 }
 
 void TriggerPairs::insert(const TriggerPair& pair) {
     entries_.push_back(pair);
+    seen_.push_back(updates_);
     if (2 * entries_.size() > table_.size()) return rebuild_table();
     insert_slot(pair, static_cast<uint32_t>(entries_.size() - 1));
 }
@@ -80,7 +83,7 @@ std::vector<TriggerPair> TriggerPairs::stamp(const std::vector<TriggerPair>& now
             __builtin_prefetch(&table_[slot_of(now[i + kAhead].first_id, now[i + kAhead].second_id)]);
         }
         size_t slot = find_slot(now[i]);
-        if (slot != kNoSlot) table_[slot].seen = updates_;
+        if (slot != kNoSlot) seen_[table_[slot].index] = updates_;
         else fresh.push_back(now[i]);
     }
     return fresh;
@@ -94,12 +97,10 @@ TriggerPairs::Changes TriggerPairs::update(const std::vector<TriggerPair>& now) 
     std::sort(changes.began.begin(), changes.began.end());
     auto same = [](const TriggerPair& a, const TriggerPair& b) { return !(a < b) && !(b < a); };
     changes.began.erase(std::unique(changes.began.begin(), changes.began.end(), same), changes.began.end());
-    // The slots not stamped are the ended pairs: one pass along the table, then each taken out.
-    ended_slots_.clear();
-    for (size_t slot = 0; slot < table_.size(); ++slot) {
-        if (table_[slot].index != kEmpty && table_[slot].seen != updates_) ended_slots_.push_back(slot);
+    // The pairs not stamped are the ended ones: one pass along the stamps, then each taken out.
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (seen_[i] != updates_) changes.ended.push_back(entries_[i]);
     }
-    for (size_t slot : ended_slots_) changes.ended.push_back(entries_[table_[slot].index]);
     for (const TriggerPair& pair : changes.ended) erase(find_slot(pair));
     for (const TriggerPair& pair : changes.began) insert(pair);
     if (table_.size() > 64 && table_.size() > 8 * entries_.size()) rebuild_table();  // after a crowd has gone

@@ -48,12 +48,13 @@ private:
     struct Slot {
         uint64_t first_id = 0, second_id = 0;
         uint32_t index = kEmpty;  ///< into entries_, or kEmpty
-        uint32_t seen = 0;        ///< the last update that listed it
     };
 
     // Most pairs go on from one step to the next: a step looks each one up in an open-addressing table of
-    // indices into the entries and stamps it there, instead of sorting them all again; only the pairs that
-    // ended or began are sorted, and only they are taken out of the table or put into it.
+    // indices into the entries and stamps it beside its entry, instead of sorting them all again; only the
+    // pairs that ended or began are sorted, and only they are taken out of the table or put into it. The
+    // stamps lie in an array of their own, so that the ended pairs are found by reading it alone rather than
+    // the table, which is several times larger.
     size_t find_slot(const TriggerPair& pair) const;
     void insert_slot(const TriggerPair& pair, uint32_t index);
     void erase_slot(size_t slot);
@@ -64,7 +65,7 @@ private:
     size_t slot_of(uint64_t first_id, uint64_t second_id) const;
 
     std::vector<TriggerPair> entries_;  ///< the current pairs, in no particular order
-    std::vector<size_t> ended_slots_;   ///< scratch of update
+    std::vector<uint32_t> seen_;        ///< beside entries_: the last update that listed the pair
     std::vector<Slot> table_;
     int table_bits_ = 0;
     uint32_t updates_ = 0;
