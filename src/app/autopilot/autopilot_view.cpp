@@ -105,12 +105,13 @@ void ScreenReader::read_controls() {
     controls_.clear();
     touch_targets_.clear();
     boss_bar_shown_ = false;
+    PlacementMemo placements;  // the elements share their panels: each panel's placement is worked out once
     for (UiElement* element : world_.ui().elements_in_draw_order()) {
         const std::string& name = element->object().name();
         if (is_boss_bar(name)) boss_bar_shown_ = true;
         if (auto* bar = component_as<Image>(element); bar && name == "BossHealthBar")
             boss_bar_fill_ = bar->fill_amount();
-        PixelRect r = element->screen_rect();
+        PixelRect r = element->screen_rect(placements);
         if (element->raycast_target) touch_targets_.push_back(r);
         Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
         if (auto* on_screen = component_as<OnScreenButton>(element))

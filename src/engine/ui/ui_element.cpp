@@ -9,14 +9,21 @@ ASTRAL_DEFINE_COMPONENT(UiElement, ASTRAL_FIELD(size), ASTRAL_FIELD(pivot), ASTR
 ASTRAL_DEFINE_RECORD(UiAction, ASTRAL_FIELD(target), ASTRAL_FIELD(operation));
 
 PixelRect UiElement::screen_rect() const {
-    Vec3 p = transform().position();
-    Vec3 s = transform().lossy_scale();
-    float w = size.x * s.x, h = size.y * s.y;
-    return {p.x - pivot.x * w, p.y - pivot.y * h, w, h};
+    return rect_at(transform().position(), transform().lossy_scale());
 }
 
-bool UiElement::hit(Vec2 screen) const {
-    return screen_rect().contains(screen.x, screen.y);
+PixelRect UiElement::screen_rect(PlacementMemo& memo) const {
+    const PlacementMemo::Placement placement = memo.of(transform());
+    return rect_at(placement.position, placement.scale);
+}
+
+PixelRect UiElement::rect_at(Vec3 position, Vec3 lossy_scale) const {
+    float w = size.x * lossy_scale.x, h = size.y * lossy_scale.y;
+    return {position.x - pivot.x * w, position.y - pivot.y * h, w, h};
+}
+
+bool UiElement::hit_within(const PixelRect& rect, Vec2 screen) const {
+    return rect.contains(screen.x, screen.y);
 }
 
 void UiElement::on_enable() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/placement_memo.h"
 #include "engine/core/ref.h"
 #include "engine/core/type_info.h"
 #include "engine/render/camera.h"
@@ -25,13 +26,20 @@ public:
 
     /// The element's rectangle in screen pixels.
     PixelRect screen_rect() const;
-    /// Whether a screen point lies on the part of the element that touches reach (the hit test's shape): its
-    /// rectangle, unless a kind of element says otherwise.
-    virtual bool hit(Vec2 screen) const;
+    /// The same, its transform's placement taken from (and kept in) `memo`.
+    PixelRect screen_rect(PlacementMemo& memo) const;
+    /// Whether a screen point lies on the part of the element that touches reach (the hit test's shape).
+    bool hit(Vec2 screen) const { return hit_within(screen_rect(), screen); }
+    /// The same for the element's rectangle `rect` (as `screen_rect` gives it): the rectangle itself, unless a
+    /// kind of element says otherwise.
+    virtual bool hit_within(const PixelRect& rect, Vec2 screen) const;
 
 protected:
     void on_enable() override;
     void on_disable() override;
+
+private:
+    PixelRect rect_at(Vec3 position, Vec3 lossy_scale) const;
 };
 
 /// One operation to call by name on a component (a button's click, a slider's change).

@@ -70,9 +70,10 @@ std::vector<UiElement*> UiSystem::raycast_all(Vec2 screen) const {
     const std::vector<UiElement*>& all = cached_elements();
     std::vector<UiElement*> hits;
     const GameObject* modal_root = modal();
+    PlacementMemo placements;  // the elements share their panels: each panel's placement is worked out once
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (modal_root && !within((*it)->object(), *modal_root)) continue;
-        if ((*it)->raycast_target && (*it)->hit(screen)) hits.push_back(*it);
+        if ((*it)->raycast_target && (*it)->hit_within((*it)->screen_rect(placements), screen)) hits.push_back(*it);
     }
     return hits;
 }

@@ -24,8 +24,7 @@ ASTRAL_DEFINE_COMPONENT(InputField, ASTRAL_FIELD(text), ASTRAL_FIELD(character_l
 ASTRAL_DEFINE_COMPONENT(Button, ASTRAL_FIELD(interactable), ASTRAL_FIELD(navigable), ASTRAL_FIELD(on_click));
 ASTRAL_DEFINE_COMPONENT(OnScreenButton, ASTRAL_FIELD(button_name), ASTRAL_FIELD(press_radius));
 
-bool OnScreenButton::hit(Vec2 screen) const {
-    PixelRect r = screen_rect();
+bool OnScreenButton::hit_within(const PixelRect& r, Vec2 screen) const {
     float dx = screen.x - (r.x + r.width / 2), dy = screen.y - (r.y + r.height / 2);
     float radius = press_radius * std::min(r.width, r.height) / 2;
     return dx * dx + dy * dy <= radius * radius;

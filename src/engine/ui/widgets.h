@@ -125,7 +125,7 @@ public:
     /// Radius of the pressing disc as a fraction of half the button's smaller side (1: the inscribed circle).
     float press_radius = 1;
 
-    bool hit(Vec2 screen) const override;
+    bool hit_within(const PixelRect& rect, Vec2 screen) const override;
 };
 
 }  // namespace astral
