@@ -27,8 +27,13 @@ public:
     void clear() { known_.clear(); }
 
 private:
-    /// Placements worked out so far; the newest are searched first, as a depth-first walk asks for the
-    /// parent it has just seen.
+    /// The placement of a transform that has children asked for: kept.
+    Placement ancestor(const Transform& transform);
+    /// The placement of `transform` under its parent's `up`.
+    static Placement below(const Placement& up, const Transform& transform);
+
+    /// The ancestors' placements worked out so far; the newest are searched first, as a depth-first walk
+    /// asks again for the parent it has just seen.
     std::vector<std::pair<const Transform*, Placement>> known_;
 };
 
