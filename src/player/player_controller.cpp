@@ -117,9 +117,9 @@ Vec3 PlayerController::touchSteering() {
     if (input.touch_count() < 1) return {};
     const Touch& touch = input.touch(0);
     if (touch.phase == TouchPhase::began) _offsetTouchId.reset();
-    for (const UiElement* element : world().ui().raycast_all(touch.position)) {
-        if (element->get_component<OnScreenButton>()) return {};
-    }
+    // A finger on an on-screen button (on any element of its object) presses it and does not steer.
+    auto on_button = [](const UiElement& element) { return element.get_component<OnScreenButton>() != nullptr; };
+    if (world().ui().raycast_first(touch.position, on_button)) return {};
     const Camera* camera = world().render().main_camera();
     if (!camera) return {};
     Vec3 finger = camera->screen_to_world({touch.position.x, touch.position.y, 0});

@@ -16,21 +16,28 @@ class Transform;
 
 class PlacementMemo {
 public:
+    /// What a rectangle on the screen needs of a placement.
+    struct Spot {
+        Vec3 position;
+        Vec3 scale;
+    };
+
+    /// The world position and lossy scale of `transform`.
+    Spot spot_of(const Transform& transform);
+    void clear() { known_.clear(); }
+
+private:
     struct Placement {
         Vec3 position;
         Quat rotation;
         Vec3 scale;
     };
-
-    /// The world placement of `transform`.
-    Placement of(const Transform& transform);
-    void clear() { known_.clear(); }
-
-private:
     /// The placement of a transform that has children asked for: kept.
     Placement ancestor(const Transform& transform);
-    /// The placement of `transform` under its parent's `up`.
-    static Placement below(const Placement& up, const Transform& transform);
+    /// The position of a local point under `up`.
+    static Vec3 point_under(const Placement& up, Vec3 local) {
+        return up.position + up.rotation * scale(up.scale, local);
+    }
 
     /// The ancestors' placements worked out so far; the newest are searched first, as a depth-first walk
     /// asks again for the parent it has just seen.

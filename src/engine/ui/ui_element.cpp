@@ -13,8 +13,8 @@ PixelRect UiElement::screen_rect() const {
 }
 
 PixelRect UiElement::screen_rect(PlacementMemo& memo) const {
-    const PlacementMemo::Placement placement = memo.of(transform());
-    return rect_at(placement.position, placement.scale);
+    const PlacementMemo::Spot spot = memo.spot_of(transform());
+    return rect_at(spot.position, spot.scale);
 }
 
 PixelRect UiElement::rect_at(Vec3 position, Vec3 lossy_scale) const {

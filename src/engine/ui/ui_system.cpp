@@ -72,10 +72,26 @@ std::vector<UiElement*> UiSystem::raycast_all(Vec2 screen) const {
     const GameObject* modal_root = modal();
     PlacementMemo placements;  // the elements share their panels: each panel's placement is worked out once
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (modal_root && !within((*it)->object(), *modal_root)) continue;
-        if ((*it)->raycast_target && (*it)->hit_within((*it)->screen_rect(placements), screen)) hits.push_back(*it);
+        if (touched(**it, screen, modal_root, placements)) hits.push_back(*it);
     }
     return hits;
+}
+
+UiElement* UiSystem::raycast_first(Vec2 screen, const std::function<bool(const UiElement&)>& wanted) const {
+    const std::vector<UiElement*>& all = cached_elements();
+    const GameObject* modal_root = modal();
+    PlacementMemo placements;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (wanted(**it) && touched(**it, screen, modal_root, placements)) return *it;
+    }
+    return nullptr;
+}
+
+bool UiSystem::touched(const UiElement& element, Vec2 screen, const GameObject* modal_root,
+                       PlacementMemo& placements) {
+    if (!element.raycast_target) return false;
+    if (modal_root && !within(element.object(), *modal_root)) return false;
+    return element.hit_within(element.screen_rect(placements), screen);
 }
 
 GameObject* UiSystem::modal() const {
@@ -211,13 +227,7 @@ void UiSystem::process_input() {
         switch (touch.phase) {
             case TouchPhase::began: {
                 navigating_ = false;
-                UiElement* pressed = nullptr;
-                for (UiElement* hit : raycast_all(touch.position)) {
-                    if (interactive(*hit)) {
-                        pressed = hit;
-                        break;
-                    }
-                }
+                UiElement* pressed = raycast_first(touch.position, interactive);
                 if (InputField* field = focused_field(); field && pressed != field) set_focus(nullptr);
                 if (pressed) begin_press(touch.id, *pressed, touch.position);
                 break;

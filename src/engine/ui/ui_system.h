@@ -13,9 +13,11 @@
 // game reads none, and only the modal panel's elements answer touches and keys.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/placement_memo.h"
 #include "engine/core/ref.h"
 #include "engine/math/vec.h"
 
@@ -33,6 +35,8 @@ public:
 
     /// Every raycast-target element under the point (active, enabled), topmost first.
     std::vector<UiElement*> raycast_all(Vec2 screen) const;
+    /// The topmost of those that `wanted` accepts, or nullptr; the others' shapes are not worked out.
+    UiElement* raycast_first(Vec2 screen, const std::function<bool(const UiElement&)>& wanted) const;
     /// Every active, enabled element in draw order: depth first, later siblings on top.
     std::vector<UiElement*> elements_in_draw_order() const;
     /// Called by elements as they come into play or leave it: the kept element list is collected again.
@@ -55,6 +59,10 @@ private:
     /// The elements in draw order, collected again only after an element came or went or an object was
     /// re-parented.
     const std::vector<UiElement*>& cached_elements() const;
+    /// Whether `element` answers a touch at `screen` now: a raycast target, within `modal_root` if there is
+    /// one, its shape under the point.
+    static bool touched(const UiElement& element, Vec2 screen, const GameObject* modal_root,
+                        PlacementMemo& placements);
 
     struct Press {
         int touch_id;
