@@ -82,7 +82,7 @@ UiElement* UiSystem::raycast_first(Vec2 screen, const std::function<bool(const U
     const GameObject* modal_root = modal();
     PlacementMemo placements;
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (wanted(**it) && touched(**it, screen, modal_root, placements)) return *it;
+        if (touched(**it, screen, modal_root, placements) && wanted(**it)) return *it;
     }
     return nullptr;
 }

@@ -35,7 +35,7 @@ public:
 
     /// Every raycast-target element under the point (active, enabled), topmost first.
     std::vector<UiElement*> raycast_all(Vec2 screen) const;
-    /// The topmost of those that `wanted` accepts, or nullptr; the others' shapes are not worked out.
+    /// The topmost of those that `wanted` accepts, or nullptr; the search ends there.
     UiElement* raycast_first(Vec2 screen, const std::function<bool(const UiElement&)>& wanted) const;
     /// Every active, enabled element in draw order: depth first, later siblings on top.
     std::vector<UiElement*> elements_in_draw_order() const;
