@@ -60,6 +60,18 @@ TEST_F(UiSystemTest, HitTestListsEveryTargetUnderThePointTopmostFirst) {
     EXPECT_EQ(names_under({220, 220}), (std::vector<std::string>{"Back"}));
 }
 
+TEST_F(UiSystemTest, FirstHitIsTheTopmostTheTestAcceptsUnderThePoint) {
+    element<Image>("Back", {200, 200}, {300, 300});
+    Image& middle = element<Image>("Middle", {220, 220}, {100, 100});
+    element<Image>("Child", {0, 0}, {20, 20}, &middle.object());
+    auto named = [](const char* name) {
+        return [name](const UiElement& e) { return e.object().name() == name; };
+    };
+    EXPECT_EQ(world.ui().raycast_first({220, 220}, named("Middle")), &middle);
+    EXPECT_EQ(world.ui().raycast_first({300, 300}, named("Middle")), nullptr);  // Back only is there
+    EXPECT_EQ(world.ui().raycast_first({220, 220}, named("Aside")), nullptr);
+}
+
 // The hit test keeps its element list from call to call: each change of the elements must show at the next
 // call.
 TEST_F(UiSystemTest, HitTestFollowsEveryChangeOfTheElementsBetweenCalls) {
