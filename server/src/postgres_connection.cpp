@@ -1,6 +1,7 @@
 #include "postgres_connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstdlib>
 
@@ -67,6 +68,12 @@ bool PgConnection::healthy() const {
     return conn_ && PQstatus(conn_.get()) == CONNECTION_OK;
 }
 
+bool PgConnection::still_open() const {
+    if (!healthy()) return false;
+    pollfd socket{PQsocket(conn_.get()), POLLIN, 0};
+    return ::poll(&socket, 1, 0) == 0;
+}
+
 PgResult PgConnection::query(std::string_view sql, std::initializer_list<PgParam> params) {
     std::vector<const char*> values;
     values.reserve(params.size());
@@ -89,10 +96,11 @@ PgConnectionPool::Lease PgConnectionPool::acquire(std::string& error) {
     {
         std::unique_lock lock(mutex_);
         returned_.wait(lock, [this] { return !idle_.empty() || open_ < capacity_; });
-        if (!idle_.empty()) {
+        while (!idle_.empty()) {
             PgConnection connection = std::move(idle_.back());
             idle_.pop_back();
-            return Lease(this, std::move(connection));
+            if (connection.still_open()) return Lease(this, std::move(connection));
+            --open_;  // lost while idle: a new one is opened instead of failing this request
         }
         ++open_;
     }

@@ -52,6 +52,9 @@ public:
     explicit operator bool() const { return conn_ != nullptr; }
     /// The connection is usable (not lost).
     bool healthy() const;
+    /// Whether an idle connection is still usable, without waiting: the server sends nothing to an idle
+    /// session of ours unless it is ending it (a restart, a fail-over, a terminated backend).
+    bool still_open() const;
 
     /// Runs one statement with its parameters.
     PgResult query(std::string_view sql, std::initializer_list<PgParam> params = {});

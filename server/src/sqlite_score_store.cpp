@@ -139,6 +139,7 @@ bool SqliteScoreStore::prepare_statements(std::string& error) {
         std::string_view sql;
     };
     static_assert(static_cast<int>(Verification::awaiting) == 0, "the pending replay query reads 0");
+    static_assert(static_cast<int>(Verification::checking) == 5, "a verdict is written over 0 or 5 only");
     // The table's condition is one of two constants of this program, never outside input.
     const std::string shown = shown_games_condition(verified_only_);
     const std::string count_at_least =
@@ -169,7 +170,8 @@ bool SqliteScoreStore::prepare_statements(std::string& error) {
          "SELECT games.id, games.score, games.stage, replays.seed, replays.build, replays.recording"
          " FROM replays JOIN games ON games.id = replays.game_id WHERE games.verification = 0"
          " ORDER BY replays.received_at_ms, games.arrival LIMIT 1"},
-        {set_verification_, "UPDATE games SET verification = ?1 WHERE id = ?2"},
+        // A verdict is final: only a game still awaiting or being checked takes a new state.
+        {set_verification_, "UPDATE games SET verification = ?1 WHERE id = ?2 AND verification IN (0, 5)"},
         {get_verification_, "SELECT verification FROM games WHERE id = ?1"},
         {replay_at_rank_, replay_at_rank},
     };

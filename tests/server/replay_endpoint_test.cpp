@@ -132,6 +132,20 @@ TEST(ReplayStore, WithVerificationOnOnlyVerifiedGamesAreShownAndRankedAgainst) {
     EXPECT_EQ(store->verification(unsent), Verification::awaiting);
 }
 
+TEST(ReplayStore, AVerdictIsFinal) {
+    TempFolder folder;
+    std::string error;
+    auto store = open_score_store(verifying_store(folder), error);
+    ASSERT_TRUE(store) << error;
+    std::int64_t id = store->add_game(GameReport{5, 1, 1, 1, 1}, 0, error)->id;
+    ASSERT_EQ(store->add_replay(ReplaySubmission{id, "1", "b", "AAAA"}, 0, 1000, Verification::awaiting),
+              ReplayOutcome::stored);
+    ASSERT_TRUE(store->take_pending_replay());
+    store->set_verification(id, Verification::verified);
+    store->set_verification(id, Verification::disagreed);  // a second verifier of the same replay
+    EXPECT_EQ(store->verification(id), Verification::verified);
+}
+
 TEST(ReplayStore, AReplayAVerifierHadWhenTheServiceStoppedWaitsAgain) {
     TempFolder folder;
     StoreConfig config = verifying_store(folder);

@@ -337,7 +337,7 @@ bool DesktopApp::save_screenshot() {
 int DesktopApp::start() {
     if (int status = open()) return status;
 #ifdef __EMSCRIPTEN__
-    connect_web_page(world_);
+    connect_web_page(world_, session_);
 #endif
     screenshot_ = !options_.screenshot_file.empty();
     unpaced_ = options_.bench_draw || screenshot_;

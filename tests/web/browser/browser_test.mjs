@@ -2,7 +2,8 @@
 // service serving the page on loopback. The menu renders, a tap on START shows the HUD (and asks for full
 // screen), a drag moves the ship, a hidden page pauses the game, a game steered into the enemies ends and
 // reports to the service, a name typed into the page's field is stored (by the service, and by the browser for
-// the next visit) and the table shows it; the console has no error line. Then failed requests are logged as on
+// the next visit) and the table shows it; a tap on its row plays the game back, and Escape leaves it; the
+// console has no error line. Then failed requests are logged as on
 // the desktop, and a browser without WebGL 2 says so.
 //
 // Usage: node browser_test.mjs --scores ASTRAL_SCORES --page DIR [--out DIR] [--seed N]
@@ -21,6 +22,13 @@ const NAME = "Ada Web";
 
 const summary = (page) => page.evaluate(() => Module.ccall("astral_summary", "string", [], []));
 const playerAt = (page) => page.evaluate(() => Module.ccall("astral_player_position", "string", [], []));
+const watched = (page) => page.evaluate(() => Module.ccall("astral_watched_summary", "string", [], []));
+const elementAt = async (page, path) => {
+  const at = await page.evaluate((p) => Module.ccall("astral_element_centre", "string", ["string"], [p]), path);
+  if (!at) throw new Error(`no element ${path}`);
+  const [x, y] = at.split(" ").map(Number);
+  return [x * PHONE.width, y * PHONE.height];
+};
 const field = (text, key) => (new RegExp(`^${key}: (.*)$`, "m").exec(text) || [])[1];
 
 async function waitFor(what, seconds, check) {
@@ -159,6 +167,14 @@ async function run(page, address) {
   const kept = await waitFor("the name in the browser's storage", 5, () =>
     page.evaluate(() => localStorage.getItem("astral-vanguard.options")));
   if (!kept.split("\n").includes(`player.name = ${NAME}`)) throw new Error(`the browser keeps: ${kept}`);
+
+  // A tap on the row plays that game back from the service's copy of its recording; Escape leaves it.
+  await tap(page, ...(await elementAt(page, "Canvas/HighscoreFromGameover/Row01")));
+  const replayTime = async () => Number(field(await watched(page), "game_seconds") || 0);
+  await waitFor("the replay to play", 30, async () => (await replayTime()) > 2);
+  console.log(`watching the game of ${NAME}: ${await replayTime()} s played back`);
+  await page.keyboard.press("Escape");
+  await waitFor("the table again after Escape", 10, async () => (await watched(page)) === "");
   if (errors.length) throw new Error(`console errors:\n${errors.join("\n")}`);
 }
 

@@ -11,6 +11,7 @@ namespace astral {
 namespace {
 
 World* page_world = nullptr;
+GameSession* page_session = nullptr;
 
 /// A hidden page pauses a game in play; the player resumes it from the pause panel.
 void pause_game() {
@@ -21,9 +22,14 @@ void pause_game() {
 
 }  // namespace
 
-void connect_web_page(World& world) { page_world = &world; }
+void connect_web_page(World& world, GameSession& session) {
+    page_world = &world;
+    page_session = &session;
+}
 
 World* web_page_world() { return page_world; }
+
+GameSession* web_page_session() { return page_session; }
 
 void show_web_text_field(const InputField* field, int screen_width, int screen_height) {
     if (!field) {
