@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/render/render_world.h"
+#include "engine/ui/ui_system.h"
 #include "player/powerup.h"
 #include "player/ship_fixture.h"
 
@@ -372,6 +373,15 @@ protected:
     static void expect_near(Vec3 actual, Vec3 expected, const std::string& what) {
         EXPECT_NEAR(distance(actual, expected), 0, 1e-3f) << what;
     }
+    /// An on-screen button 120 pixels square, centred on `centre`, on the canvas.
+    OnScreenButton& add_on_screen_button(const std::string& name, Vec2 centre) {
+        GameObject& button = world.create_object(name + "Button", world.find("Canvas"));
+        button.transform().set_position({centre.x, centre.y, 0});
+        OnScreenButton& control = button.add_component<OnScreenButton>();
+        control.button_name = name;
+        control.size = {120, 120};
+        return control;
+    }
 };
 
 TEST_F(TouchSteeringTest, TheShipKeepsTheOffsetItHadWhenTheTouchBegan) {
@@ -427,11 +437,7 @@ TEST_F(TouchSteeringTest, TheSpeedGrowsWithTheDistanceUpToOneUnit) {
 
 TEST_F(TouchSteeringTest, AFingerOnAnOnScreenButtonNeverSteers) {
     const Vec2 onButton = screen_at({4, 0, -6});
-    GameObject& button = world.create_object("Weapon1Button", world.find("Canvas"));
-    button.transform().set_position({onButton.x, onButton.y, 0});
-    OnScreenButton& control = button.add_component<OnScreenButton>();
-    control.button_name = "Weapon1";
-    control.size = {120, 120};
+    add_on_screen_button("Weapon1", onButton);
     struct Case {
         const char* name;
         Vec2 from, to;
@@ -451,6 +457,36 @@ TEST_F(TouchSteeringTest, AFingerOnAnOnScreenButtonNeverSteers) {
         step(5);
         expect_near(body(ship).velocity(), {}, c.name);
         expect_near(ship.transform().position(), before, c.name);
+        input().touch_up(0);
+        step(2);
+    }
+}
+
+TEST_F(TouchSteeringTest, OnlyTheCentreOfAnOnScreenButtonPressesItItsRimSteers) {
+    const Vec2 centre = screen_at({4, 0, -6});
+    add_on_screen_button("Weapon2", centre).press_radius = 0.6f;  // a disc of 36 pixels about the centre
+    struct Case {
+        const char* name;
+        Vec2 from, to;  ///< pixels from the button's centre
+        bool presses, steers;
+    };
+    const Case cases[] = {
+        {"centre, held", {0, 0}, {10, -10}, true, false},
+        {"just inside the disc", {0, 35}, {0, 30}, true, false},
+        {"rim", {45, 0}, {45, -40}, false, true},
+        {"corner", {-55, 55}, {-40, 80}, false, true},
+        {"outside the button", {90, 0}, {90, 60}, false, true},
+        {"from the rim onto the centre", {0, -50}, {0, 0}, false, false},
+        {"from the centre off the button", {0, 0}, {100, 100}, true, false},
+    };
+    PlayerController& ship = spawn_ship();
+    for (const Case& c : cases) {
+        input().touch_down(0, centre + c.from);
+        step();
+        EXPECT_EQ(world.ui().on_screen_button_down("Weapon2"), c.presses) << c.name;
+        input().touch_move(0, centre + c.to);
+        step();
+        EXPECT_EQ(body(ship).velocity().sqr_length() > 0, c.steers) << c.name;
         input().touch_up(0);
         step(2);
     }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Takes a screenshot of each screen script in this folder (or of the ones named) into build/screens/NAME.png.
 # Each script's first line says after how many frames to shoot: "# frames N"; a second line "# options ..." may
-# give the script's own astral options (e.g. --autopilot --seed 4). A script whose options name the address
-# http://127.0.0.1:18777 gets a score server of its own there, with an empty table; one that names
+# give the script's own astral options (e.g. --autopilot --seed 4), and a line "# tall frames N" the frame
+# to shoot at on the sheet's tall screen, where the autopilot plays its own way. A script whose options name
+# the address http://127.0.0.1:18777 gets a score server of its own there, with an empty table; one that names
 # http://127.0.0.1:18778 gets a silent one (it takes the connection and never answers: a slow service). Needs a
 # release build, xvfb-run and, for the silent server, python3.
 #   tools/screens/shoot.sh [NAME.input ...] [-- extra astral options for every script, e.g. --seed 3]
-#   tools/screens/shoot.sh --sheet   # the contact sheet: the menus, each galaxy, each boss and the game over,
-#                                    # each at 540 x 960 and 1080 x 2400, side by side in
+#   tools/screens/shoot.sh --sheet   # the contact sheet: the menus, each galaxy, each boss, the game over and
+#                                    # the gallery of every ship kind (gallery.yaml, a still scene), each at
+#                                    # 540 x 960 and 1080 x 2400, side by side in
 #                                    # build/screens/contact_sheet.png (needs ImageMagick's montage)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -42,15 +44,18 @@ while True: held.append(s.accept())' &
   echo "$out/$name.png"
 }
 
-# The script played on a 1080 x 2400 screen: its header, then the screen size, then its lines.
+# The script played on a 1080 x 2400 screen: its header (with its tall frame count, if it has one), then the
+# screen size, then its lines.
 tall_copy() {
-  local script="$1" copy="$2"
-  { sed -n '1,2p' "$script"; echo "0 screen 1080 2400"; sed '1,2d' "$script"; } > "$copy"
+  local script="$1" copy="$2" tall
+  tall="$(sed -n 's/^# tall frames \([0-9][0-9]*\)$/\1/p' "$script")"
+  { if [ -n "$tall" ]; then echo "# frames $tall"; else sed -n 1p "$script"; fi
+    sed -n 2p "$script"; echo "0 screen 1080 2400"; sed '1,2d' "$script"; } > "$copy"
 }
 
 sheet() {
   command -v montage >/dev/null || { echo "shoot.sh --sheet needs ImageMagick's montage" >&2; return 1; }
-  local names=(menu how_to_play galaxy1 galaxy2 galaxy3 boss_battleship boss_flagship boss_mothership gameover)
+  local names=(menu how_to_play galaxy1 galaxy2 galaxy3 boss_battleship boss_flagship boss_mothership gameover gallery)
   local work tiles=() pids=() name
   work="$(mktemp -d)"
   for name in "${names[@]}"; do

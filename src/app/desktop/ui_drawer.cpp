@@ -44,10 +44,9 @@ Color button_tint(World& world, const Image& image, Color color, bool highlighte
         if (button->pressed()) return shade(color, 0.78f);
         if (highlighted) return shade(color, 1.3f);
     }
-    if (image.object().get_component<OnScreenButton>()) {
-        PixelRect r = image.screen_rect();
+    if (const OnScreenButton* on_screen = image.object().get_component<OnScreenButton>()) {
         for (const Touch& t : world.input().touches()) {
-            if (r.contains(t.position.x, t.position.y)) return shade(with_alpha(color, 1.25f), 1.35f);
+            if (on_screen->hit(t.position)) return shade(with_alpha(color, 1.25f), 1.35f);
         }
     }
     return color;

@@ -14,6 +14,7 @@
 #include "engine/physics/detail/bullet_math.h"
 #include "engine/physics/detail/collider_proxy.h"
 #include "engine/physics/detail/convex_overlap.h"
+#include "engine/physics/detail/held_pairs.h"
 #include "engine/physics/detail/query_callbacks.h"
 #include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/rigidbody.h"
@@ -21,6 +22,7 @@
 namespace astral {
 
 using detail::ColliderProxy;
+using detail::HeldPairs;
 using detail::QueryFilter;
 using detail::TriggerPair;
 
@@ -97,15 +99,23 @@ struct PhysicsWorld::Impl {
         ColliderProxy* proxy;
         uint64_t order, id;
         Ref<Collider> ref;
+        uint64_t held_by = 0;  ///< the registration of the large box holding its pair, if held this step
+        bool holder = false;   ///< a large unturned box, which may hold the pairs of colliders deep inside it
     };
     std::vector<detail::BoxGrid::Box> boxes;
     std::vector<Entrant> entrants;  ///< beside each box
     std::vector<detail::BoxGrid::Pair> candidates;
     std::vector<TriggerPair> step_overlaps;
+    HeldPairs held;
+    std::vector<uint32_t> holders;  ///< entrants that may hold pairs, this step
+    struct NewHold {
+        size_t pair;  ///< in step_overlaps
+        uint32_t small, holder;
+    };
+    std::vector<NewHold> to_hold;           ///< pairs found deep inside a holder at this step
     std::vector<Ref<Component>> receiving;  ///< spare buffer of deliver_side
     uint64_t next_id = 1;
     uint64_t next_order = 1;
-    uint64_t body_epoch = 1;  ///< counts bodies coming and going
     uint64_t read_version = 0;
     bool shapes_read = false;   ///< no collider has come since the shapes were last read
     bool bullet_stale = false;  ///< some proxy's shape changed since Bullet last saw it
@@ -125,6 +135,7 @@ struct PhysicsWorld::Impl {
         ColliderProxy* proxy = ColliderProxy::of(c);
         if (!proxy) return;
         if (proxy->in_bullet) leave_bullet(*proxy);
+        held.drop(*proxy);
         c.physics_data = nullptr;
         size_t index = proxy->index;
         if (index + 1 != proxies.size()) {
@@ -134,10 +145,36 @@ struct PhysicsWorld::Impl {
         proxies.pop_back();
     }
 
+    /// A body came or went on `object`: the colliders on it and below it look their body up again.
+    void forget_bodies_below(const GameObject& object) {
+        for (const auto& component : object.components()) {
+            if (!component->type().is_a(Collider::static_type())) continue;
+            if (ColliderProxy* proxy = ColliderProxy::of(static_cast<const Collider&>(*component)))
+                proxy->forget_body();
+        }
+        for (const Transform* child : object.transform().children()) forget_bodies_below(child->object());
+    }
+
     // ---- the scene into the proxies, and into Bullet for queries -----------------------------------------
     /// Reads every collider's world shape into its proxy.
     void read_shapes() {
-        for (auto& proxy : proxies) apply(*proxy, proxy->sync(body_epoch));
+        sync_all([](ColliderProxy&) {});
+    }
+
+    /// Reads every collider's world shape, then calls `then` with its proxy. The memory of the proxies ahead
+    /// is asked for in three stages: the proxy, its collider, the collider's object.
+    template <class Then>
+    void sync_all(Then&& then) {
+        constexpr size_t kAhead = 4;
+        const size_t count = proxies.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 3 * kAhead < count) proxies[i + 3 * kAhead]->prefetch();
+            if (i + 2 * kAhead < count) proxies[i + 2 * kAhead]->prefetch_collider();
+            if (i + kAhead < count) proxies[i + kAhead]->prefetch_object();
+            ColliderProxy& proxy = *proxies[i];
+            apply(proxy, proxy.sync(world.reparent_version()));
+            then(proxy);
+        }
         mark_read();
     }
 
@@ -175,6 +212,7 @@ struct PhysicsWorld::Impl {
     void hand_to_bullet(ColliderProxy& proxy) {
         proxy.bullet_stale = false;
         if (!proxy.has_shape()) return;
+        proxy.placement();  // Bullet's queries read the collision object's placement themselves
         bool entering = !proxy.in_bullet;
         if (entering) enter_bullet(proxy);
         if (proxy.fit_broadphase_box(look_ahead(proxy)) || entering) {
@@ -212,29 +250,83 @@ struct PhysicsWorld::Impl {
     const std::vector<TriggerPair>& overlapping_pairs() {
         boxes.clear();
         entrants.clear();
-        for (auto& proxy : proxies) {  // the shapes read, and the step's arrays filled, in one pass
-            apply(*proxy, proxy->sync(body_epoch));
-            if (proxy->has_shape()) enter_step(*proxy);
-        }
-        mark_read();
+        sync_all([this](ColliderProxy& proxy) {  // the shapes read, and the step's arrays filled, in one pass
+            proxy.entry = HeldPairs::kNone;
+            if (proxy.has_shape()) enter_step(proxy);
+        });
+        held.begin_step();
         grid.find_pairs(boxes, candidates);
+        find_holders();
+        check_holds();
         std::vector<TriggerPair>& out = step_overlaps;
         out.clear();
         for (auto [i, j] : candidates) {
             const Entrant& a = entrants[i];
             const Entrant& b = entrants[j];
+            if (a.held_by == b.id || b.held_by == a.id) continue;  // checked by check_holds
             if (!pairable(a, b) || !overlap(a, b)) continue;
             out.push_back(pair_of(a, b));
+            if (b.holder && !a.holder && lies_inside(i, j)) to_hold.push_back({out.size() - 1, i, j});
+            if (a.holder && !b.holder && lies_inside(j, i)) to_hold.push_back({out.size() - 1, j, i});
         }
         return out;
     }
 
+    // ---- held pairs (detail/held_pairs.h) -----------------------------------------------------------------
+    void find_holders() {
+        holders.clear();
+        for (uint32_t i : grid.large()) {
+            if (!HeldPairs::can_hold(entrants[i].proxy->placed_shape())) continue;
+            entrants[i].holder = true;
+            holders.push_back(i);
+        }
+    }
+
+    bool lies_inside(uint32_t small, uint32_t holder) const {
+        return HeldPairs::lies_inside(boxes[small], entrants[holder].proxy->placed_shape());
+    }
+
+    /// The held pairs that still qualify stay held this step; the others go back to the pair table.
+    void check_holds() {
+        constexpr size_t kAhead = 8;  // the small colliders' proxies are scattered: asked for ahead
+        for (size_t k = 0; k < held.holds().size();) {
+            if (k + kAhead < held.holds().size()) held.holds()[k + kAhead].small->prefetch_entry();
+            const HeldPairs::Hold& hold = held.holds()[k];
+            if (!still_held(hold)) {
+                held.release(k, pairs);  // the last hold comes to k
+                continue;
+            }
+            entrants[hold.small->entry].held_by = hold.holder_id;
+            ++k;
+        }
+    }
+
+    bool still_held(const HeldPairs::Hold& hold) const {
+        uint32_t small = hold.small->entry;
+        if (small == HeldPairs::kNone) return false;
+        for (uint32_t holder : holders) {
+            if (entrants[holder].id != hold.holder_id) continue;
+            return pairable(entrants[small], entrants[holder]) &&
+                   (boxes[small].pairs_with & boxes[holder].layer_bit) != 0 && lies_inside(small, holder);
+        }
+        return false;
+    }
+
+    /// After the pair table has taken this step's pairs: the new holds leave it.
+    void hold_found_pairs() {
+        for (const NewHold& h : to_hold) {
+            held.hold(step_overlaps[h.pair], *entrants[h.small].proxy, entrants[h.holder].id, pairs);
+        }
+        to_hold.clear();
+    }
+
     void enter_step(ColliderProxy& proxy) {
+        proxy.entry = static_cast<uint32_t>(entrants.size());
         boxes.push_back(box_of(proxy));
         const ColliderShape& shape = proxy.placed_shape();
         bool sphere = shape.kind == ColliderShape::Kind::sphere;
         // The body is as found by this step's sync: nothing has run since.
-        entrants.push_back({proxy.placement().getOrigin(), sphere ? btScalar(shape.radius) : btScalar(-1),
+        entrants.push_back({detail::to_bt(shape.position), sphere ? btScalar(shape.radius) : btScalar(-1),
                             proxy.is_trigger(), proxy.synced_body(), &proxy, proxy.order(), proxy.id(),
                             proxy.ref()});
     }
@@ -246,8 +338,8 @@ struct PhysicsWorld::Impl {
 
     // Spheres are tested from the array alone; the other shapes through their proxies.
     static bool overlap(const Entrant& a, const Entrant& b) {
-        const ColliderProxy& pa = *a.proxy;
-        const ColliderProxy& pb = *b.proxy;
+        ColliderProxy& pa = *a.proxy;
+        ColliderProxy& pb = *b.proxy;
         if (a.radius >= 0 && b.radius >= 0) {
             return detail::spheres_overlap(a.centre, a.radius, b.centre, b.radius);
         }
@@ -313,7 +405,7 @@ struct PhysicsWorld::Impl {
     // The objects told about a collider's events: its own and, if different, its body's.
     std::array<Ref<GameObject>, 2> receivers_of(ColliderProxy& proxy) {
         GameObject& own = proxy.collider().object();
-        Rigidbody* body = proxy.body(body_epoch);
+        Rigidbody* body = proxy.body(world.reparent_version());
         if (body && &body->object() != &own) return {&own, &body->object()};
         return {&own, nullptr};
     }
@@ -453,11 +545,19 @@ std::vector<RaycastHit> PhysicsWorld::box_cast_all(Vec3 center, Vec3 half_extent
 }
 
 void PhysicsWorld::integrate(float dt) {
-    for (Rigidbody* body : impl_->bodies) body->integrate(dt);
+    // Bodies and their objects are scattered in memory: each is asked for a few bodies ahead of its turn.
+    constexpr size_t kAhead = 4;
+    const std::vector<Rigidbody*>& bodies = impl_->bodies;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i + 2 * kAhead < bodies.size()) __builtin_prefetch(bodies[i + 2 * kAhead]);
+        if (i + kAhead < bodies.size()) __builtin_prefetch(&bodies[i + kAhead]->transform());
+        bodies[i]->integrate(dt);
+    }
 }
 
 void PhysicsWorld::dispatch_triggers() {
     detail::TriggerPairs::Changes changes = impl_->pairs.update(impl_->overlapping_pairs());
+    impl_->hold_found_pairs();
     for (const TriggerPair& pair : changes.ended) impl_->deliver(pair, false);
     for (const TriggerPair& pair : changes.began) impl_->deliver(pair, true);
 }
@@ -466,12 +566,12 @@ void PhysicsWorld::add(Collider& c) { impl_->add(c); }
 void PhysicsWorld::remove(Collider& c) { impl_->remove(c); }
 void PhysicsWorld::add(Rigidbody& b) {
     impl_->bodies.push_back(&b);
-    ++impl_->body_epoch;
+    impl_->forget_bodies_below(b.object());
 }
 
 void PhysicsWorld::remove(Rigidbody& b) {
     std::erase(impl_->bodies, &b);
-    ++impl_->body_epoch;
+    impl_->forget_bodies_below(b.object());
 }
 CollisionLayers& PhysicsWorld::layers() {
     return impl_->layers;
@@ -480,6 +580,8 @@ const CollisionLayers& PhysicsWorld::layers() const {
     return impl_->layers;
 }
 size_t PhysicsWorld::collider_count() const { return impl_->proxies.size(); }
-size_t PhysicsWorld::trigger_pair_count() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::trigger_pair_count() const {
+    return impl_->pairs.size() + impl_->held.size();
+}
 
 }  // namespace astral

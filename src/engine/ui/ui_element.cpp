@@ -15,6 +15,10 @@ PixelRect UiElement::screen_rect() const {
     return {p.x - pivot.x * w, p.y - pivot.y * h, w, h};
 }
 
+bool UiElement::hit(Vec2 screen) const {
+    return screen_rect().contains(screen.x, screen.y);
+}
+
 void UiElement::on_enable() {
     world().ui().elements_changed();
 }

@@ -25,6 +25,9 @@ public:
 
     /// The element's rectangle in screen pixels.
     PixelRect screen_rect() const;
+    /// Whether a screen point lies on the part of the element that touches reach (the hit test's shape): its
+    /// rectangle, unless a kind of element says otherwise.
+    virtual bool hit(Vec2 screen) const;
 
 protected:
     void on_enable() override;

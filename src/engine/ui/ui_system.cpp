@@ -72,7 +72,7 @@ std::vector<UiElement*> UiSystem::raycast_all(Vec2 screen) const {
     const GameObject* modal_root = modal();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (modal_root && !within((*it)->object(), *modal_root)) continue;
-        if ((*it)->raycast_target && (*it)->screen_rect().contains(screen.x, screen.y)) hits.push_back(*it);
+        if ((*it)->raycast_target && (*it)->hit(screen)) hits.push_back(*it);
     }
     return hits;
 }

@@ -22,7 +22,14 @@ ASTRAL_DEFINE_COMPONENT(InputField, ASTRAL_FIELD(text), ASTRAL_FIELD(character_l
                         ASTRAL_FIELD(placeholder), ASTRAL_FIELD(text_component),
                         ASTRAL_FIELD(counter_component));
 ASTRAL_DEFINE_COMPONENT(Button, ASTRAL_FIELD(interactable), ASTRAL_FIELD(navigable), ASTRAL_FIELD(on_click));
-ASTRAL_DEFINE_COMPONENT(OnScreenButton, ASTRAL_FIELD(button_name));
+ASTRAL_DEFINE_COMPONENT(OnScreenButton, ASTRAL_FIELD(button_name), ASTRAL_FIELD(press_radius));
+
+bool OnScreenButton::hit(Vec2 screen) const {
+    PixelRect r = screen_rect();
+    float dx = screen.x - (r.x + r.width / 2), dy = screen.y - (r.y + r.height / 2);
+    float radius = press_radius * std::min(r.width, r.height) / 2;
+    return dx * dx + dy * dy <= radius * radius;
+}
 
 void Image::set_fill_amount(float amount) {
     // Not a number (a bar of 0 / 0) shows empty rather than poisoning the drawing.

@@ -115,11 +115,17 @@ private:
     bool pressed_ = false;
 };
 
-/// A touch-screen button that answers by name whether it went down this frame.
+/// A touch-screen button that answers by name whether it went down this frame. Only a disc about its centre
+/// presses it: a touch on the rim or the corners passes through, so that a finger steering near the screen's
+/// edge is not stopped by the button it brushes.
 class OnScreenButton : public UiElement {
     ASTRAL_COMPONENT(OnScreenButton, UiElement)
 public:
     std::string button_name;
+    /// Radius of the pressing disc as a fraction of half the button's smaller side (1: the inscribed circle).
+    float press_radius = 1;
+
+    bool hit(Vec2 screen) const override;
 };
 
 }  // namespace astral

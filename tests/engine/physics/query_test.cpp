@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "support/test_world.h"
 #include "support/vec_near.h"
 
@@ -149,6 +150,19 @@ TEST_F(QueryTest, QueriesSeeMovesAndScalesMadeBetweenSteps) {
     EXPECT_TRUE(physics().overlap_sphere({}, 1).empty());
     ball.transform().set_local_scale({1, 4, 1});  // the largest axis scales the radius
     EXPECT_EQ(physics().overlap_sphere({}, 1).size(), 1u);
+}
+
+// A slow body stays inside the box Bullet's broadphase holds for it from step to step; rays must still meet
+// it where it is now.
+TEST_F(QueryTest, RaysMeetASlowBodyWhereItIsAtEachStep) {
+    SphereCollider& ball = sphere("ball", {5, 0, 0}, 0.5f);
+    ball.object().add_component<Rigidbody>().set_velocity({1, 0, 0});
+    for (int i = 0; i < 10; ++i) {
+        step();
+        std::optional<RaycastHit> hit = physics().raycast({}, {1, 0, 0}, 100);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->distance, ball.transform().position().x - 0.5f, 1e-4f) << "step " << i;
+    }
 }
 
 TEST_F(QueryTest, RemovedAndDeactivatedCollidersLeaveBullet) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,39 @@ TEST_F(TriggerTest, BodyObjectHearsItsChildCollidersAndCollidersOfOneBodyNeverPa
     EXPECT_EQ(world.physics().trigger_pair_count(), 2u);
 }
 
+// A collider's body changes while the collider stays in physics: a body added above it or on its own object,
+// and a re-parenting away from its body. Each change counts from the next step.
+TEST_F(TriggerTest, AColliderFollowsBodiesComingAboveItAndItsReparenting) {
+    GameObject& ship = world.create_object("ship");
+    ship.add_component<TriggerRecorder>();
+    GameObject& wing = world.create_object("wing", &ship);
+    wing.add_component<TriggerRecorder>();
+    wing.add_component<SphereCollider>().is_trigger = true;
+    GameObject& pod = world.create_object("pod", &ship);
+    pod.add_component<TriggerRecorder>();
+    pod.add_component<SphereCollider>().is_trigger = true;
+    sphere("rock", {0, 0, 0.9f}, {false, false});
+    step(2);
+    EXPECT_EQ(events(), Journal{}) << "no body anywhere: nothing pairs";
+
+    ship.add_component<Rigidbody>();
+    step();
+    EXPECT_EQ(events(), (Journal{"wing:enter:rock", "ship:enter:rock", "rock:enter:wing", "pod:enter:rock",
+                                 "ship:enter:rock", "rock:enter:pod"}))
+        << "the ship's new body carries both children";
+
+    pod.add_component<Rigidbody>();
+    step();
+    EXPECT_EQ(events(), (Journal{"wing:enter:pod", "ship:enter:pod", "pod:enter:wing"}))
+        << "a body of its own parts the pod from the ship's body: the pod now meets the wing";
+
+    wing.transform().set_parent(nullptr);
+    step();
+    EXPECT_EQ(events(), (Journal{"wing:exit:rock", "rock:exit:wing"}))
+        << "away from the ship the wing has no body: it still meets the pod, but no longer the rock";
+    EXPECT_EQ(world.physics().trigger_pair_count(), 2u);
+}
+
 TEST_F(TriggerTest, CollidersOfLayersThatDoNotPairNeverMeetAndQueriesStillSeeThem) {
     CollisionLayers& layers = world.physics().layers();
     Layer shots = *layers.add("Shots");
@@ -218,6 +252,90 @@ TEST_F(TriggerTest, AMovingBodyMeetsExactlyWhatItsShapeOverlapsAtEachStep) {
         }
         ended.insert(ended.end(), began.begin(), began.end());
         ASSERT_EQ(events(), ended) << "step " << s << ", ball at " << x;
+    }
+}
+
+// Shots drifting in and out of a large volume (the play area's kind), and the volume moving, switched off and
+// on, and a shot deep inside it destroyed, against the overlaps worked out by hand at each step. Places are
+// multiples of 1/16, so that touching is exact both here and in the engine.
+TEST_F(TriggerTest, ShotsInALargeVolumeMeetItExactlyAsTheyComeAndGo) {
+    constexpr int kShots = 40, kUnit = 16, kReach = 7 * kUnit;
+    constexpr float kRadius = 0.25f, kHalf = 5;
+    CollisionLayers& layers = world.physics().layers();
+    Layer shots = *layers.add("Shots");
+    layers.set_pairs(shots, shots, false);
+    GameObject& area = world.create_object("area");
+    area.add_component<TriggerRecorder>();
+    auto& volume = area.add_component<BoxCollider>();
+    volume.is_trigger = true;
+    volume.size = {2 * kHalf, 2, 2 * kHalf};
+
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> place(-kReach, kReach), speed(-3, 3);
+    struct Shot {
+        Ref<GameObject> object;
+        int x, z, vx, vz;
+        bool inside = false;
+    };
+    std::vector<Shot> shot(kShots);
+    for (int i = 0; i < kShots; ++i) {
+        Shot& s = shot[i];
+        s.object = &sphere("s" + std::to_string(i), {}, {true, true}, kRadius);
+        s.object->set_layer(shots);
+        s.x = place(random), s.z = place(random), s.vx = speed(random), s.vz = speed(random);
+    }
+    int area_x = 0;
+    auto overlaps = [&](const Shot& s) {
+        float dx = std::max(std::fabs(float(s.x - area_x) / kUnit) - kHalf, 0.0f);
+        float dz = std::max(std::fabs(float(s.z) / kUnit) - kHalf, 0.0f);
+        return volume.enabled() && dx * dx + dz * dz <= kRadius * kRadius;
+    };
+
+    for (int step_index = 0; step_index < 200; ++step_index) {
+        if (step_index >= 60 && step_index < 80) ++area_x;  // the volume itself moves
+        if (step_index == 100) volume.set_enabled(false);   // its pairs drop without an exit
+        if (step_index == 110) volume.set_enabled(true);    // and begin anew
+        if (step_index == 150) {                            // shots deep inside leap out at once
+            for (int i = 0; i < kShots; i += 4) shot[i].x = kReach;
+        }
+        for (Shot& s : shot) {
+            if (!s.object) continue;
+            if (std::abs(s.x + s.vx) > kReach) s.vx = -s.vx;
+            if (std::abs(s.z + s.vz) > kReach) s.vz = -s.vz;
+            s.x += s.vx, s.z += s.vz;
+            if (step_index % 50 == 49) s.vx = speed(random), s.vz = speed(random);
+            s.object->transform().set_position({float(s.x) / kUnit, 0, float(s.z) / kUnit});
+        }
+        area.transform().set_position({float(area_x) / kUnit, 0, 0});
+        if (step_index == 170) {  // a shot deep inside destroyed: its pair ends without an event
+            Shot* doomed = nullptr;
+            for (Shot& s : shot) {
+                if (s.object && std::abs(s.x - area_x) < 3 * kUnit && std::abs(s.z) < 3 * kUnit) doomed = &s;
+            }
+            ASSERT_NE(doomed, nullptr);
+            world.destroy(*doomed->object);
+        }
+        step();
+
+        Journal ended, began;
+        size_t pairs = 0;
+        for (Shot& s : shot) {
+            if (!s.object) {  // removed at the end of the step: its pair still counts as one of the step's
+                pairs += std::exchange(s.inside, false);
+                continue;
+            }
+            bool now = overlaps(s);
+            pairs += now;
+            bool was = std::exchange(s.inside, now);
+            if (now == was || step_index == 100) continue;
+            std::string name = s.object->name(), what = now ? "enter" : "exit";
+            (now ? began : ended)
+                .insert((now ? began : ended).end(),
+                        {"area:" + what + ":" + name, name + ":" + what + ":area"});
+        }
+        ended.insert(ended.end(), began.begin(), began.end());
+        ASSERT_EQ(events(), ended) << "step " << step_index;
+        ASSERT_EQ(world.physics().trigger_pair_count(), pairs) << "step " << step_index;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace astral::detail {
 namespace {
@@ -19,9 +20,16 @@ int32_t floor_to_int(float v) {
     return truncated - (v < static_cast<float>(truncated));
 }
 
-bool overlap(const BoxGrid::Box& a, const BoxGrid::Box& b) {
-    return a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[1] <= b.max[1] && b.min[1] <= a.max[1] &&
-           a.min[2] <= b.max[2] && b.min[2] <= a.max[2];
+// The cell of a coordinate along one axis (`inverse` is 1 / the cell, or 0 for an axis not divided).
+int32_t cell_along(float v, float inverse) {
+    return floor_to_int(std::clamp(v * inverse + 0.5f, -kCellLimit, kCellLimit));
+}
+
+// All six comparisons, without a branch between them: most candidates fail one of them, unpredictably.
+template <class A, class B>
+bool overlap(const A& a, const B& b) {
+    return static_cast<bool>((a.min[0] <= b.max[0]) & (b.min[0] <= a.max[0]) & (a.min[1] <= b.max[1]) &
+                             (b.min[1] <= a.max[1]) & (a.min[2] <= b.max[2]) & (b.min[2] <= a.max[2]));
 }
 
 bool layers_pair(const BoxGrid::Box& a, const BoxGrid::Box& b) {
@@ -36,11 +44,12 @@ BoxGrid::Pair ordered(uint32_t a, uint32_t b) {
 
 void BoxGrid::find_pairs(const std::vector<Box>& boxes, std::vector<Pair>& out) {
     out.clear();
+    large_.clear();
     if (boxes.size() < 2) return;
     divide_axes(boxes, cell_size(boxes));
     order_by_layer(boxes);
     list_boxes(boxes);
-    sort_into_buckets();
+    sort_into_buckets(boxes);
     pairs_in_buckets(boxes, out);
     pairs_of_large(boxes, out);
 }
@@ -73,13 +82,6 @@ void BoxGrid::divide_axes(const std::vector<Box>& boxes, float cell) {
     }
 }
 
-BoxGrid::Cell BoxGrid::cell_of(const float point[3]) const {
-    auto axis = [&](int i) {
-        return floor_to_int(std::clamp(point[i] * inverse_cell_[i] + 0.5f, -kCellLimit, kCellLimit));
-    };
-    return {axis(0), axis(1), axis(2)};
-}
-
 // The boxes are listed layer by layer: the sort into buckets keeps that order, so each bucket holds its
 // entries grouped by layer.
 void BoxGrid::order_by_layer(const std::vector<Box>& boxes) {
@@ -95,14 +97,24 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
     large_.clear();
     lowest_.resize(boxes.size());
     is_large_.assign(boxes.size(), 0);
+    first_cell_ = {INT32_MAX, INT32_MAX, INT32_MAX};
+    last_cell_ = {INT32_MIN, INT32_MIN, INT32_MIN};
     for (uint32_t i : by_layer_) {
-        Cell lo = cell_of(boxes[i].min), hi = cell_of(boxes[i].max);
+        const Box& box = boxes[i];
+        Cell lo{cell_along(box.min[0], inverse_cell_[0]), cell_along(box.min[1], inverse_cell_[1]),
+                cell_along(box.min[2], inverse_cell_[2])};
+        Cell hi{cell_along(box.max[0], inverse_cell_[0]), cell_along(box.max[1], inverse_cell_[1]),
+                cell_along(box.max[2], inverse_cell_[2])};
         lowest_[i] = lo;
         if (hi.x - lo.x >= kMaxSpan || hi.y - lo.y >= kMaxSpan || hi.z - lo.z >= kMaxSpan) {
             is_large_[i] = 1;
             large_.push_back(i);
             continue;
         }
+        first_cell_ = {std::min(first_cell_.x, lo.x), std::min(first_cell_.y, lo.y),
+                       std::min(first_cell_.z, lo.z)};
+        last_cell_ = {std::max(last_cell_.x, hi.x), std::max(last_cell_.y, hi.y),
+                      std::max(last_cell_.z, hi.z)};
         for (int32_t x = lo.x; x <= hi.x; ++x) {
             for (int32_t y = lo.y; y <= hi.y; ++y) {
                 for (int32_t z = lo.z; z <= hi.z; ++z)
@@ -113,16 +125,44 @@ void BoxGrid::list_boxes(const std::vector<Box>& boxes) {
 }
 
 uint32_t BoxGrid::bucket_of(const Cell& c) const {
+    if (dense_) {
+        return static_cast<uint32_t>(c.x - first_cell_.x) +
+               span_x_ * (static_cast<uint32_t>(c.y - first_cell_.y) +
+                          span_y_ * static_cast<uint32_t>(c.z - first_cell_.z));
+    }
     uint32_t h = static_cast<uint32_t>(c.x) * 73856093u ^ static_cast<uint32_t>(c.y) * 19349663u ^
                  static_cast<uint32_t>(c.z) * 83492791u;
     return (h ^ (h >> 15)) & bucket_mask_;
 }
 
-// A counting sort of the entries by the hash of their cell: one pass to count, one to place.
-void BoxGrid::sort_into_buckets() {
+// When the cells the small boxes touch are few enough, each cell is its own bucket (no hashing, no two cells
+// in one bucket); otherwise (boxes strayed far apart) the cells are hashed into twice as many buckets as
+// entries.
+uint32_t BoxGrid::choose_buckets() {
+    dense_ = false;
+    if (entries_.empty()) return 1;
+    int64_t cells = 1;
+    const int64_t limit = std::max<int64_t>(64, 2 * static_cast<int64_t>(entries_.size()));
+    for (auto [lo, hi] : {std::pair{first_cell_.x, last_cell_.x}, std::pair{first_cell_.y, last_cell_.y},
+                          std::pair{first_cell_.z, last_cell_.z}}) {
+        cells *= int64_t{hi} - lo + 1;
+        if (cells > limit) break;
+    }
+    if (cells <= limit) {
+        dense_ = true;
+        span_x_ = static_cast<uint32_t>(last_cell_.x - first_cell_.x + 1);
+        span_y_ = static_cast<uint32_t>(last_cell_.y - first_cell_.y + 1);
+        return static_cast<uint32_t>(cells);
+    }
     uint32_t buckets = 64;
     while (buckets < 2 * entries_.size()) buckets *= 2;
     bucket_mask_ = buckets - 1;
+    return buckets;
+}
+
+// A counting sort of the entries by their bucket: one pass to count, one to place.
+void BoxGrid::sort_into_buckets(const std::vector<Box>& boxes) {
+    const uint32_t buckets = choose_buckets();
     starts_.assign(buckets + 1, 0);
     for (Entry& e : entries_) {
         e.bucket = bucket_of(e.cell);
@@ -130,8 +170,14 @@ void BoxGrid::sort_into_buckets() {
     }
     for (uint32_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
     sorted_.resize(entries_.size());
+    extents_.resize(entries_.size());
     cursor_.assign(starts_.begin(), starts_.end() - 1);
-    for (const Entry& e : entries_) sorted_[cursor_[e.bucket]++] = e;
+    for (const Entry& e : entries_) {
+        uint32_t at = cursor_[e.bucket]++;
+        sorted_[at] = e;
+        const Box& box = boxes[e.box];
+        extents_[at] = {{box.min[0], box.min[1], box.min[2]}, {box.max[0], box.max[1], box.max[2]}};
+    }
 }
 
 // A bucket's entries come in groups of one layer; two groups are compared only when their layers pair. Two
@@ -142,6 +188,7 @@ void BoxGrid::pairs_in_buckets(const std::vector<Box>& boxes, std::vector<Pair>&
     for (uint32_t first = 0, end = 0; first < count;
          first = end) {  // bucket by bucket, the empty ones skipped
         end = starts_[sorted_[first].bucket + 1];
+        if (end - first < 2) continue;  // a box alone in its cell: the most common bucket of a sparse field
         for (uint32_t group = first, group_end = first; group < end; group = group_end) {
             const uint32_t layer = sorted_[group].layer_bit;
             while (group_end < end && sorted_[group_end].layer_bit == layer) ++group_end;
@@ -149,25 +196,24 @@ void BoxGrid::pairs_in_buckets(const std::vector<Box>& boxes, std::vector<Pair>&
             for (uint32_t other = group_end, other_end = group_end; other < end; other = other_end) {
                 const uint32_t other_layer = sorted_[other].layer_bit;
                 while (other_end < end && sorted_[other_end].layer_bit == other_layer) ++other_end;
-                if (pairs_with & other_layer) pairs_between(boxes, group, group_end, other, other_end, out);
+                if (pairs_with & other_layer) pairs_between(group, group_end, other, other_end, out);
             }
-            if (pairs_with & layer) pairs_between(boxes, group, group_end, group, group_end, out);
+            if (pairs_with & layer) pairs_between(group, group_end, group, group_end, out);
         }
     }
 }
 
 // Entries [a_first, a_end) against [b_first, b_end); the same range is compared with itself once per pair.
-void BoxGrid::pairs_between(const std::vector<Box>& boxes, uint32_t a_first, uint32_t a_end, uint32_t b_first,
-                            uint32_t b_end, std::vector<Pair>& out) const {
+void BoxGrid::pairs_between(uint32_t a_first, uint32_t a_end, uint32_t b_first, uint32_t b_end,
+                            std::vector<Pair>& out) const {
     const bool same = a_first == b_first;
     for (uint32_t i = a_first; i < a_end; ++i) {
         const Entry& a = sorted_[i];
-        const Box& box_a = boxes[a.box];
+        const Extent& box_a = extents_[i];
         for (uint32_t j = same ? i + 1 : b_first; j < b_end; ++j) {
+            if (!overlap(box_a, extents_[j])) continue;
             const Entry& b = sorted_[j];
             if (!(a.cell == b.cell)) continue;
-            const Box& box_b = boxes[b.box];
-            if (!overlap(box_a, box_b)) continue;
             const Cell& la = lowest_[a.box];
             const Cell& lb = lowest_[b.box];
             Cell shared{std::max(la.x, lb.x), std::max(la.y, lb.y), std::max(la.z, lb.z)};

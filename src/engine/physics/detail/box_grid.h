@@ -29,6 +29,8 @@ public:
     /// Every pair of boxes that overlap or touch and whose layers pair (each other's bit in `pairs_with`),
     /// each once, in an order that depends only on the boxes. `out` is cleared first.
     void find_pairs(const std::vector<Box>& boxes, std::vector<Pair>& out);
+    /// The boxes that the last find_pairs tested against every box instead of listing them in cells.
+    const std::vector<uint32_t>& large() const { return large_; }
 
 private:
     struct Cell {
@@ -41,17 +43,20 @@ private:
         uint32_t layer_bit;
         uint32_t bucket;
     };
+    struct Extent {
+        float min[3], max[3];
+    };
 
     float cell_size(const std::vector<Box>& boxes);
     void divide_axes(const std::vector<Box>& boxes, float cell);
-    Cell cell_of(const float point[3]) const;
     void order_by_layer(const std::vector<Box>& boxes);
     void list_boxes(const std::vector<Box>& boxes);
-    void sort_into_buckets();
+    void sort_into_buckets(const std::vector<Box>& boxes);
     void pairs_in_buckets(const std::vector<Box>& boxes, std::vector<Pair>& out) const;
-    void pairs_between(const std::vector<Box>& boxes, uint32_t a_first, uint32_t a_end, uint32_t b_first,
-                       uint32_t b_end, std::vector<Pair>& out) const;
+    void pairs_between(uint32_t a_first, uint32_t a_end, uint32_t b_first, uint32_t b_end,
+                       std::vector<Pair>& out) const;
     void pairs_of_large(const std::vector<Box>& boxes, std::vector<Pair>& out) const;
+    uint32_t choose_buckets();
     uint32_t bucket_of(const Cell& cell) const;
 
     float inverse_cell_[3] = {1, 1, 1};  ///< per axis; 0 for an axis that is not divided
@@ -62,9 +67,13 @@ private:
     std::vector<uint32_t> by_layer_;     ///< box indices grouped by layer
     std::vector<Entry> entries_;         ///< (cell, box) for every cell a small box touches
     std::vector<Entry> sorted_;          ///< the entries by bucket
+    std::vector<Extent> extents_;        ///< beside sorted_: the entry's box, read in turn by the pair search
     std::vector<uint32_t> starts_;       ///< first entry of each bucket in sorted_, and the end
     std::vector<uint32_t> cursor_;       ///< scratch of sort_into_buckets
-    uint32_t bucket_mask_ = 0;
+    uint32_t bucket_mask_ = 0;           ///< hashed buckets
+    bool dense_ = false;                 ///< one bucket per cell of [first_cell_, last_cell_]
+    Cell first_cell_{}, last_cell_{};    ///< the range of cells the small boxes touch
+    uint32_t span_x_ = 0, span_y_ = 0;
 };
 
 }  // namespace astral::detail

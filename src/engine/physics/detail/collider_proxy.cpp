@@ -43,7 +43,7 @@ std::unique_ptr<btConvexShape> make_shape(const ColliderShape& s) {
 }  // namespace
 
 ColliderProxy::ColliderProxy(Collider& collider, uint64_t id)
-    : collider_(collider), transform_(collider.transform()), ref_(&collider), id_(id), order_(collider.physics_order) {
+    : collider_(collider), ref_(&collider), id_(id), order_(collider.physics_order) {
     object_.setUserPointer(this);
 }
 
@@ -51,8 +51,8 @@ ColliderProxy::~ColliderProxy() = default;
 
 ColliderProxy* ColliderProxy::of(const Collider& collider) { return static_cast<ColliderProxy*>(collider.physics_data); }
 
-ColliderProxy::Sync ColliderProxy::sync(uint64_t body_epoch) {
-    body(body_epoch);
+ColliderProxy::Sync ColliderProxy::sync(uint64_t reparent_version) {
+    body(reparent_version);
     trigger_ = collider_.is_trigger;
     layer_ = collider_.object().layer();
     ColliderShape now = collider_.world_shape();
@@ -63,12 +63,23 @@ ColliderProxy::Sync ColliderProxy::sync(uint64_t body_epoch) {
         return Sync::invalid;
     }
     if (!placed_ || !same_dimensions(*placed_, now)) rebuild_shape(now);
-    object_.setWorldTransform(to_bt(now.rotation, now.position));
     placed_ = now;
+    placement_stale_ = true;
     btVector3 pad(kTouchTolerance, kTouchTolerance, kTouchTolerance);
     reach_min_ = to_bt(bounds.min()) - pad;
     reach_max_ = to_bt(bounds.max()) + pad;
     return Sync::changed;
+}
+
+void ColliderProxy::prefetch() const {
+    const char* begin = reinterpret_cast<const char*>(this);
+    const char* end = reinterpret_cast<const char*>(&object_);
+    for (const char* line = begin; line < end; line += 64) __builtin_prefetch(line);
+}
+
+void ColliderProxy::prefetch_object() const {
+    __builtin_prefetch(&collider_.object());
+    __builtin_prefetch(&collider_.transform());
 }
 
 bool ColliderProxy::fit_broadphase_box(Vec3 motion) {
@@ -87,18 +98,22 @@ bool ColliderProxy::fit_broadphase_box(Vec3 motion) {
     return true;
 }
 
+void ColliderProxy::place_object() {
+    if (placed_) object_.setWorldTransform(to_bt(placed_->rotation, placed_->position));
+    placement_stale_ = false;
+}
+
 void ColliderProxy::rebuild_shape(const ColliderShape& shape) {
     std::unique_ptr<btConvexShape> fresh = make_shape(shape);
     object_.setCollisionShape(fresh.get());
     shape_ = std::move(fresh);
 }
 
-Rigidbody* ColliderProxy::body(uint64_t body_epoch) {
-    bool root = transform_.parent() == nullptr;
-    if (!root || !body_of_root_ || body_epoch != body_epoch_) {
+Rigidbody* ColliderProxy::body(uint64_t reparent_version) {
+    if (!body_known_ || reparent_version != body_version_) {
         body_ = collider_.attached_rigidbody();
-        body_epoch_ = body_epoch;
-        body_of_root_ = root;
+        body_version_ = reparent_version;
+        body_known_ = true;
     }
     return body_;
 }

@@ -17,7 +17,6 @@
 namespace astral {
 class Collider;
 class Rigidbody;
-class Transform;
 }  // namespace astral
 
 namespace astral::detail {
@@ -43,9 +42,17 @@ public:
     /// The collider's trigger flag and its object's layer at the last sync.
     bool is_trigger() const { return trigger_; }
     Layer layer() const { return layer_; }
-    btCollisionObject& object() { return object_; }
+    /// Bullet's collision object and its placement, brought up to the last sync when asked for: the placement
+    /// is needed only for queries and for the narrow tests of shapes other than spheres.
+    btCollisionObject& object() {
+        placement();
+        return object_;
+    }
     const btConvexShape& shape() const { return *shape_; }
-    const btTransform& placement() const { return object_.getWorldTransform(); }
+    const btTransform& placement() {
+        if (placement_stale_) place_object();
+        return object_.getWorldTransform();
+    }
     /// The collider's world bounds at the last successful sync, widened by the touch tolerance: two colliders
     /// can overlap only if these boxes do.
     const btVector3& reach_min() const { return reach_min_; }
@@ -67,11 +74,20 @@ public:
     /// Looks the collider's body up (see body()) and reads its world shape into the collision object. A shape
     /// that is not finite, or too large for finite bounds, changes nothing and reads `invalid`; the next finite
     /// one reads `changed`.
-    Sync sync(uint64_t body_epoch);
+    Sync sync(uint64_t reparent_version);
+    /// Ask for the memory that sync() reads, a few proxies ahead of it: colliders and their objects are
+    /// scattered in memory, and thousands are read at each step. The proxy's own fields that sync() reads
+    /// (the lines before Bullet's object), then its collider, then (once that has come) the collider's
+    /// object.
+    void prefetch() const;
+    void prefetch_collider() const { __builtin_prefetch(&collider_); }
+    void prefetch_entry() const { __builtin_prefetch(&entry); }
+    void prefetch_object() const;
 
-    /// The collider's body. The answer is kept while no body has come or gone (`body_epoch` unchanged) and the
-    /// collider's object is a root; otherwise it is looked up again.
-    Rigidbody* body(uint64_t body_epoch);
+    /// The collider's body. The answer is kept until forget_body() (a body came or went on the collider's
+    /// object or an ancestor) or until an object is re-parented (`reparent_version` changed).
+    Rigidbody* body(uint64_t reparent_version);
+    void forget_body() { body_known_ = false; }
     /// The body as found at the last sync or body() call.
     Rigidbody* synced_body() const { return body_; }
 
@@ -79,26 +95,31 @@ public:
     bool bullet_stale = false;       ///< the shape changed since Bullet last saw it
     bool reported_invalid = false;   ///< the non-finite shape has been logged
     size_t index = 0;                ///< position in the physics world's list
+    uint32_t entry = ~uint32_t{0};  ///< its place in the arrays of this step's pair search, if it has a shape
+    uint32_t hold = ~uint32_t{0};   ///< its held pair (detail/held_pairs.h), if any
 
 private:
     void rebuild_shape(const ColliderShape& shape);
+    void place_object();
 
+    // What each step reads comes first, near the flags above; Bullet's large collision object, read only for
+    // queries and the narrow tests of non-spheres, comes last.
     Collider& collider_;
-    const Transform& transform_;  ///< the collider's, kept for the body look-up
     Ref<Collider> ref_;
     uint64_t id_;
     uint64_t order_;
     bool trigger_ = false;
     Layer layer_ = Layer::Default;
-    btCollisionObject object_;
-    std::unique_ptr<btConvexShape> shape_;
+    bool body_known_ = false;
+    Rigidbody* body_ = nullptr;
+    uint64_t body_version_ = 0;            ///< the reparent version at the look-up
     std::optional<ColliderShape> placed_;  ///< what Bullet holds
     btVector3 reach_min_{0, 0, 0}, reach_max_{0, 0, 0};
     btVector3 box_min_{0, 0, 0}, box_max_{0, 0, 0};
     bool boxed_ = false;  ///< box_min_/box_max_ hold a box
-    Rigidbody* body_ = nullptr;
-    uint64_t body_epoch_ = 0;
-    bool body_of_root_ = false;
+    bool placement_stale_ = false;  ///< object_'s placement is older than placed_
+    std::unique_ptr<btConvexShape> shape_;
+    btCollisionObject object_;
 };
 
 }  // namespace astral::detail

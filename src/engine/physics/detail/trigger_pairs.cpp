@@ -63,6 +63,13 @@ void TriggerPairs::insert(const TriggerPair& pair) {
     insert_slot(pair, static_cast<uint32_t>(entries_.size() - 1));
 }
 
+bool TriggerPairs::forget(const TriggerPair& pair) {
+    size_t slot = find_slot(pair);
+    if (slot == kNoSlot) return false;
+    erase(slot);
+    return true;
+}
+
 // Stamps the pairs of `now` as seen and returns those the table did not hold. The table is far larger than the
 // caches in a crowded scene, so the slots are fetched a few pairs ahead.
 std::vector<TriggerPair> TriggerPairs::stamp(const std::vector<TriggerPair>& now) {

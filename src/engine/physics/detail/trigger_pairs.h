@@ -36,6 +36,11 @@ public:
     /// caller skips them.
     Changes update(const std::vector<TriggerPair>& now);
     size_t size() const { return entries_.size(); }
+    /// Takes a current pair out without an event (it is kept elsewhere while it surely goes on); false when
+    /// the table does not hold it.
+    bool forget(const TriggerPair& pair);
+    /// Puts a pair taken out by forget() back, as a current pair: the next update ends it or keeps it.
+    void restore(const TriggerPair& pair) { insert(pair); }
 
 private:
     static constexpr uint32_t kEmpty = ~uint32_t{0};
