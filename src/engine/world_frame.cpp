@@ -67,11 +67,11 @@ void World::frame(float real_dt) {
     clock_now_.time = clock_.game_time();
     // 3. start and update
     run_starts();
-    update_phase(&Component::update);
+    update_phase(UpdatePhase::update);
     // 4. routines
     routines_.resume_ready();
     // 5. late update
-    update_phase(&Component::late_update);
+    update_phase(UpdatePhase::late_update);
     // 6. removal
     process_delayed_destroys();
     remove_destroyed();
@@ -82,7 +82,7 @@ void World::fixed_step() {
     in_fixed_step_ = true;
     clock_now_.time = clock_.begin_fixed_step();
     run_starts();
-    update_phase(&Component::fixed_update);
+    update_phase(UpdatePhase::fixed_update);
     physics_->integrate(clock_.fixed_delta());
     physics_->dispatch_triggers();
     process_delayed_destroys();

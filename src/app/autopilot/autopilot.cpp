@@ -34,7 +34,7 @@ const char* weapon_button(WeaponChoice weapon) {
 }  // namespace
 
 void Autopilot::before_frame() {
-    ScreenView view = reader_.look();
+    const ScreenView& view = reader_.look();
     if (navigate(view)) return;
     bool time_moved = view.game_time != last_game_time_;
     last_game_time_ = view.game_time;
@@ -75,7 +75,7 @@ void Autopilot::fly(const ScreenView& view) {
         lift_finger();  // dead, or not yet there
         return;
     }
-    std::vector<Track> tracks = tracker_.update(view);
+    const std::vector<Track>& tracks = tracker_.update(view);
     FlightPlan plan = pilot_.plan(ship_, tracks, view.boss_bar_shown, view.field);
     if (finger_down_)
         steer(plan.target);

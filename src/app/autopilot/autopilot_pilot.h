@@ -7,8 +7,8 @@
 // asteroid, an oncoming bullet or a beam along the way there, and earns for being under a target (aimed ahead
 // of its motion), near a crystal, low on the screen where there is time to react, and away from the edges.
 
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "app/autopilot/autopilot_view.h"
@@ -25,8 +25,10 @@ struct Track {
 /// Follows sightings from look to look by identity.
 class MotionTracker {
 public:
-    std::vector<Track> update(const ScreenView& view);
-    void reset() { last_.clear(); }
+    /// The view's sightings with their motion; valid until the next update.
+    const std::vector<Track>& update(const ScreenView& view);
+    /// Forgets every sighting.
+    void reset() { ++looks_; }
 
 private:
     struct Sample {
@@ -35,8 +37,16 @@ private:
         Vec3 velocity;
         bool known = false;
     };
-    std::unordered_map<Handle, Sample, HandleHash> last_;
-    std::unordered_map<Handle, Sample, HandleHash> next_;  ///< update()'s buffer for the next last_
+    /// What was seen of one handle slot at the last two looks, by the parity of the look: the last look's
+    /// samples stay readable while this look's are written.
+    struct Slot {
+        uint64_t look[2] = {0, 0};
+        uint32_t generation[2] = {0, 0};
+        Sample sample[2];
+    };
+    std::vector<Slot> slots_;  ///< by handle index
+    std::vector<Track> tracks_;
+    uint64_t looks_ = 1;  ///< counts the looks; a reset skips one, so that nothing reads as the last
 };
 
 enum class WeaponChoice { bolt = 1, sphere = 2, laser = 3 };
@@ -54,12 +64,44 @@ public:
     FlightPlan plan(Vec3 ship, const std::vector<Track>& tracks, bool boss_shown, const FieldRect& field);
 
 private:
-    /// The cost of heading for `place`, lower is better; weighing stops once it passes `enough`.
-    float cost(Vec3 ship, Vec3 place, const std::vector<Track>& threats, float aim_x, const Vec3* loot,
-               const FieldRect& field, float enough) const;
+    /// A threat as it will be at one of the moments weighed: where it is predicted to be and how close the
+    /// ship may come. What does not depend on the place weighed is worked out once per plan.
+    struct ThreatAt {
+        Vec3 position;  ///< predicted; a beam's near end
+        Vec3 beam_end;
+        float reach = 0;          ///< the threat's radius plus the ship's
+        float harmless_far2 = 0;  ///< a squared distance beyond which the threat surely adds nothing
+        bool beam = false;        ///< measured against its segment
+    };
+    /// The moments along the horizon and their weights.
+    struct Moment {
+        float ship_reach = 0;         ///< how far the ship flies by then
+        float danger = 0;             ///< the danger weight at this moment
+        float hit = 0;                ///< the weight of a hit at this moment
+        size_t first = 0, count = 0;  ///< the threats within reach then, in predicted_
+    };
+
+    /// The moments and, at each, the threats that may come near a place `farthest` or less from the ship.
+    void predict(Vec3 ship, const std::vector<Track>& threats, float farthest);
+    /// A place the ship may head for.
+    struct Place {
+        Vec3 place;
+        float distance2 = 0;  ///< the square of its distance from the ship
+    };
+    /// The index of the place nearest `target` (the first of equals).
+    size_t nearest_place(Vec3 target) const;
+    /// The cost of heading for a place, lower is better; weighing stops once it passes `enough`. `room` is the
+    /// ship's part of the field.
+    float cost(Vec3 ship, const Place& candidate, float aim_x, const Vec3* loot, const FieldRect& room,
+               float enough) const;
+    /// `total` with the danger of the threats at one moment added, for the ship at `at`.
+    float add_danger(float total, const Moment& moment, Vec3 at) const;
 
     Vec3 last_target_;
     bool has_last_ = false;
+    std::vector<Moment> moments_;
+    std::vector<ThreatAt> predicted_;  ///< moment by moment, the threats in order
+    std::vector<Place> places_;        ///< the places weighed, in order
 };
 
 /// The threats among the tracks near the ship: enemies, asteroids and beams, and bullets coming its way.

@@ -78,16 +78,24 @@ bool ScreenReader::blocked(Vec2 screen) const {
 }
 
 const ScreenReader::Look& ScreenReader::look_of(const GameObject& object) {
-    auto [it, added] = looks_.try_emplace(object.handle());
-    if (added) {
+    Handle id = object.handle();
+    if (id.index >= looks_.size()) looks_.resize(id.index + 1);
+    KnownLook& known = looks_[id.index];
+    if (!known.known || known.generation != id.generation) {
+        if (!known.known) known_slots_.push_back(id.index);
         MeshRenderer* mesh = mesh_of(object);
-        it->second = {mesh, mesh ? drawn_radius(*mesh) : 0};
+        known = {true, id.generation, {mesh, mesh ? drawn_radius(*mesh) : 0}};
     }
-    return it->second;
+    return known.look;
 }
 
 void ScreenReader::find_lines() {
-    std::erase_if(looks_, [](const auto& entry) { return !entry.second.renderer.get(); });
+    std::erase_if(known_slots_, [&](uint32_t index) {
+        KnownLook& known = looks_[index];
+        if (known.look.renderer.get()) return false;
+        known.known = false;  // gone, or drawn by nothing yet: look again
+        return true;
+    });
     lines_.clear();
     for (LineRenderer* line : world_.find_components<LineRenderer>())
         if (!inside_ship(line->object())) lines_.emplace_back(line);
@@ -100,24 +108,30 @@ void ScreenReader::read_controls() {
     for (UiElement* element : world_.ui().elements_in_draw_order()) {
         const std::string& name = element->object().name();
         if (is_boss_bar(name)) boss_bar_shown_ = true;
-        if (auto* bar = dynamic_cast<Image*>(element); bar && name == "BossHealthBar")
+        if (auto* bar = component_as<Image>(element); bar && name == "BossHealthBar")
             boss_bar_fill_ = bar->fill_amount();
         PixelRect r = element->screen_rect();
         if (element->raycast_target) touch_targets_.push_back(r);
         Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
-        if (auto* on_screen = dynamic_cast<OnScreenButton*>(element))
+        if (auto* on_screen = component_as<OnScreenButton>(element))
             controls_.push_back({ScreenControl::Kind::on_screen_button, on_screen->button_name, centre});
-        else if (auto* button = dynamic_cast<Button*>(element); button && button->interactable)
+        else if (auto* button = component_as<Button>(element); button && button->interactable)
             controls_.push_back({ScreenControl::Kind::button, name, centre});
-        else if (auto* field = dynamic_cast<InputField*>(element))
+        else if (auto* field = component_as<InputField>(element))
             controls_.push_back({ScreenControl::Kind::text_field, name, centre, field->text.empty()});
     }
 }
 
-ScreenView ScreenReader::look() {
-    ScreenView view;
+const ScreenView& ScreenReader::look() {
+    ScreenView& view = view_;
     view.game_time = world_.time();
     view.motion_time = static_cast<float>(world_.fixed_step_count()) * world_.fixed_delta_time();
+    view.ship.reset();
+    view.sightings.clear();
+    view.controls.clear();
+    view.boss_bar_shown = false;
+    view.boss_bar_fill = 0;
+    view.field = {};
     const Camera* camera = world_.render().main_camera();
     if (!camera) return view;
     PixelRect rect = camera->pixel_rect();
@@ -125,24 +139,25 @@ ScreenView ScreenReader::look() {
     view.field = {std::min(low.x, high.x), std::max(low.x, high.x), std::min(low.z, high.z),
                   std::max(low.z, high.z)};
 
-    for (const GameObject* object : world_.find_all_with_tag("Player")) {
-        const MeshRenderer* own = object->get_component<MeshRenderer>();
-        Vec3 p = object->transform().position();
+    world_.for_each_with_tag("Player", [&](const GameObject& object) {
+        const MeshRenderer* own = object.get_component<MeshRenderer>();
+        Vec3 p = object.transform().position();
         if (own && own->is_active_and_enabled() && std::abs(p.y) < 1) view.ship = Vec3{p.x, 0, p.z};
-    }
-    for (const auto& [tag, kind] : kLooks) {
-        for (const GameObject* object : world_.find_all_with_tag(tag)) {
-            const Look& look = look_of(*object);
+    });
+    for (const auto& [tag, sight_kind] : kLooks) {
+        SightKind kind = sight_kind;  // a structured binding can't be captured by clang 14
+        world_.for_each_with_tag(tag, [&](const GameObject& object) {
+            const Look& look = look_of(object);
             const MeshRenderer* mesh = look.renderer.get();
-            if (!mesh || !mesh->is_active_and_enabled()) continue;
-            Vec3 p = object->transform().position();
+            if (!mesh || !mesh->is_active_and_enabled()) return;
+            Vec3 p = object.transform().position();
             Vec3 plane{p.x, 0, p.z};
             float radius = look.radius;
             if (plane.x + radius < view.field.min_x || plane.x - radius > view.field.max_x ||
                 plane.z + radius < view.field.min_z || plane.z - radius > view.field.max_z)
-                continue;
-            view.sightings.push_back({object->handle(), kind, plane, radius, plane});
-        }
+                return;
+            view.sightings.push_back({object.handle(), kind, plane, radius, plane});
+        });
     }
 
     if (world_.frame_count() >= next_controls_frame_) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -66,7 +65,8 @@ class ScreenReader {
 public:
     explicit ScreenReader(World& world) : world_(world) {}
 
-    ScreenView look();
+    /// What the last frame shows; valid until the next look.
+    const ScreenView& look();
     /// The screen point of a point on the play field, and back.
     Vec2 to_screen(Vec3 plane) const;
     Vec3 to_plane(Vec2 screen) const;
@@ -88,9 +88,17 @@ private:
         float radius = 0;
     };
     const Look& look_of(const GameObject& object);
+    /// A look found for the object with this generation of its handle slot.
+    struct KnownLook {
+        bool known = false;
+        uint32_t generation = 0;
+        Look look;
+    };
 
     World& world_;
-    std::unordered_map<Handle, Look, HandleHash> looks_;
+    ScreenView view_;                    ///< filled anew at every look, its buffers kept
+    std::vector<KnownLook> looks_;       ///< by handle index
+    std::vector<uint32_t> known_slots_;  ///< the indices of the known looks
     std::vector<ScreenControl> controls_;
     std::vector<PixelRect> touch_targets_;  ///< every element that takes a touch
     std::vector<Ref<LineRenderer>> lines_;

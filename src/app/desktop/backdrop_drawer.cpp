@@ -167,7 +167,7 @@ void BackdropDrawer::prepare(int tile_width, SDL_Color space, SDL_Color far_tint
     // The near clouds at their few sizes, in their colour, the density as alpha.
     Uint32 rgb = static_cast<Uint32>(near_tint.r) << 16 | static_cast<Uint32>(near_tint.g) << 8 | near_tint.b;
     for (size_t k = 0; k < kPuffSizes; ++k) {
-        int size = std::max(static_cast<int>(static_cast<float>(tile_width) * kPuffShares[k]), 1);
+        int size = puff_size(tile_width, k);
         pixels.assign(static_cast<size_t>(size * size), 0);
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
@@ -176,8 +176,33 @@ void BackdropDrawer::prepare(int tile_width, SDL_Color space, SDL_Color far_tint
                 pixels[static_cast<size_t>(y * size + x)] = rgb | byte(d * static_cast<float>(near_tint.a) / 255.0f) << 24;
             }
         }
-        puffs_[k] = make_texture(renderer_, size, size, pixels, SDL_BLENDMODE_BLEND);
+        puffs_[k] = make_cropped(size, pixels, puff_crops_[k]);
     }
+}
+
+int BackdropDrawer::puff_size(int tile_width, size_t k) {
+    return std::max(static_cast<int>(static_cast<float>(tile_width) * kPuffShares[k]), 1);
+}
+
+SDL_Texture* BackdropDrawer::make_cropped(int size, const std::vector<Uint32>& pixels, SDL_Rect& crop) const {
+    // Only the rows and columns that show: the software renderer blends every pixel of a copy, clear or not.
+    int left = size, right = 0, top = size, bottom = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if ((pixels[static_cast<size_t>(y * size + x)] >> 24) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    crop = {left, top, right - left, bottom - top};
+    if (crop.w <= 0 || crop.h <= 0) return nullptr;
+    std::vector<Uint32> shown(static_cast<size_t>(crop.w * crop.h));
+    for (int y = 0; y < crop.h; ++y) {
+        std::copy_n(pixels.begin() + (top + y) * size + left, crop.w, shown.begin() + y * crop.w);
+    }
+    return make_texture(renderer_, crop.w, crop.h, shown, SDL_BLENDMODE_BLEND);
 }
 
 void BackdropDrawer::follow_scroll(const BackgroundScroller& scroller) {
@@ -264,14 +289,18 @@ void BackdropDrawer::draw_near_clouds(GeometryBatch& batch, const PixelRect& pla
     for (; y < screen.y + screen.height + play.width; y += tile, ++row) {
         for (int i = 0; i < kPuffsPerTile; ++i) {
             uint32_t h = hash(static_cast<uint32_t>(row), static_cast<uint32_t>(i), 11);
-            SDL_Texture* puff = puffs_[hash(h, 1, 11) % kPuffSizes];
-            int size = 0;
-            if (!puff || SDL_QueryTexture(puff, nullptr, nullptr, &size, nullptr) != 0) continue;
+            size_t k = hash(h, 1, 11) % kPuffSizes;
+            if (!puffs_[k]) continue;
             float cx = play.x - play.width * 0.15f + unit(h) * play.width * 1.3f;
             float cy = y + unit(hash(h, 2, 11)) * tile;
+            const SDL_Rect& crop = puff_crops_[k];
+            int size = puff_size(built_.tile_width, k);
             float half = static_cast<float>(size) * 0.5f;
-            batch.copy(puff, std::round(cx - half), std::round(cy - half), static_cast<float>(size), static_cast<float>(size),
-                       {255, 255, 255, 255}, Blend::alpha);
+            // The crop's place in the whole cloud, which has its origin at the top-left (the screen's is bottom-left).
+            float left = std::round(cx - half) + static_cast<float>(crop.x);
+            float bottom = std::round(cy - half) + static_cast<float>(size - crop.y - crop.h);
+            batch.copy(puffs_[k], left, bottom, static_cast<float>(crop.w), static_cast<float>(crop.h), {255, 255, 255, 255},
+                       Blend::alpha);
         }
     }
 }

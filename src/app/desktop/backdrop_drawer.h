@@ -37,6 +37,10 @@ private:
     /// are alike: ready-made sizes and colours blit without scaling or tinting, which is what software does fast.
     void prepare(int tile_width, SDL_Color space, SDL_Color far_tint, SDL_Color near_tint);
     void release();
+    /// Pixels across the near cloud of size `k` on a tile `tile_width` pixels wide.
+    static int puff_size(int tile_width, size_t k);
+    /// A texture of the part of a `size` × `size` cloud that is not clear; `crop` says which part.
+    SDL_Texture* make_cropped(int size, const std::vector<Uint32>& pixels, SDL_Rect& crop) const;
     void draw_far_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu);
     void draw_stars(GeometryBatch& batch, SDL_Texture* glow, const PixelRect& play, const PixelRect& screen, float ppu);
     void draw_near_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu);
@@ -53,6 +57,7 @@ private:
     std::vector<float> far_density_, puff_density_;
     SDL_Texture* far_tile_ = nullptr;
     SDL_Texture* puffs_[kPuffSizes] = {};
+    SDL_Rect puff_crops_[kPuffSizes] = {};
     Look built_;
     Ref<BackgroundScroller> scroller_;
     double travelled_ = 0;  ///< world units the background has scrolled

@@ -28,7 +28,8 @@ void GeometryBatch::use(SDL_Texture* texture, Blend blend) {
 }
 
 int GeometryBatch::vertex(Vec2 screen, SDL_Color color, Vec2 uv) {
-    vertices_.push_back({{screen.x + offset_.x, screen_height_ - screen.y - offset_.y}, color, {uv.x, uv.y}});
+    Vec2 at = on_target(screen);
+    vertices_.push_back({{at.x, at.y}, color, {uv.x, uv.y}});
     return static_cast<int>(vertices_.size()) - 1;
 }
 

@@ -26,6 +26,8 @@ public:
     void use(SDL_Texture* texture, Blend blend);
     /// Pixels added to every position that follows (a screen shake); {0, 0} draws in place.
     void set_offset(Vec2 offset) { offset_ = offset; }
+    /// Where a screen point falls on the render target (SDL's top-left origin), the offset included.
+    Vec2 on_target(Vec2 screen) const { return {screen.x + offset_.x, screen_height_ - screen.y - offset_.y}; }
     /// Adds a vertex at a screen point and returns its index for triangle().
     int vertex(Vec2 screen, SDL_Color color, Vec2 uv = {});
     void triangle(int a, int b, int c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/mesh_outline.h"
 #include "app/desktop/shapes.h"
 #include "engine/core/world.h"
 #include "engine/math/quat.h"
@@ -51,6 +52,7 @@ Color mean_color(const Mesh& mesh, Color tint) {
 }  // namespace
 
 void SceneDrawer::draw(World& world, const Camera& camera) {
+    eye_ = {camera.orthographic, -camera.transform().forward(), camera.transform().position()};
     faces_.clear();
     items_.clear();
     halos_.clear();
@@ -73,6 +75,7 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
             auto* p = static_cast<ParticleSystem*>(r);
             if (!p->particles().empty()) particle_systems_.push_back(p);
             if (p->flash > 0 && p->age() < kImpactSeconds) collect_impact(*p, camera);
+            if (p->debris > 0 && p->age() < kDebrisSeconds) collect_shards(*p, camera);
         }
     }
     for (const LineRenderer* r : lines_) collect_line(*r, camera);
@@ -81,7 +84,13 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.sorting_order < b.sorting_order;
     });
+    light_.begin();
     for (const Item& item : items_) {
+        // Light gathered so far goes down before anything that covers rather than adds.
+        if (!additive(item) && !light_.empty()) {
+            batch_.flush();
+            light_.composite();
+        }
         switch (item.kind) {
             case Item::Kind::face: {
                 const Face& f = faces_[item.face];
@@ -99,26 +108,35 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
         }
     }
     draw_light();
-    batch_.flush();
+}
+
+bool SceneDrawer::additive(const Item& item) const {
+    switch (item.kind) {
+        case Item::Kind::face: return faces_[item.face].blend == Blend::add;
+        case Item::Kind::line: return blend_of(static_cast<const LineRenderer*>(item.source)->material()) == Blend::add;
+        case Item::Kind::particles: return blend_of(static_cast<const ParticleSystem*>(item.source)->material()) == Blend::add;
+    }
+    return false;
 }
 
 void SceneDrawer::draw_light() {
-    batch_.use(nullptr, Blend::add);
-    for (const Shockwave& w : shockwaves_) fill_soft_ring(batch_, w.center, w.radius, w.thickness, w.color);
-    batch_.use(glow_, Blend::add);
+    batch_.flush();
+    for (const Shockwave& w : shockwaves_) light_.add_ring(batch_.on_target(w.center), w.radius, w.thickness, w.color);
     halo_cells_.clear();
     for (const Halo& h : halos_) {
         int diameter = static_cast<int>(std::lround(h.radius * 2));
         if (piled_up(h, diameter)) continue;
-        // Only steady halos get a texture of their own: a fading flash would make a new one at every frame.
-        SDL_Texture* ready = h.steady && diameter <= HaloSprites::kLargest ? halo_sprites_.get(diameter, h.color) : nullptr;
-        if (!ready) {
-            batch_.sprite(h.center, h.radius, h.color);
+        Vec2 center = batch_.on_target(h.center);
+        // Only steady halos get a sprite of their own: a fading flash would make a new one at every frame.
+        if (!h.steady || diameter > HaloSprites::kLargest) {
+            light_.add_disc(center, h.radius, h.color);
             continue;
         }
-        float x = std::round(h.center.x - static_cast<float>(diameter) * 0.5f), y = std::round(h.center.y - static_cast<float>(diameter) * 0.5f);
-        batch_.copy(ready, x, y, static_cast<float>(diameter), static_cast<float>(diameter), {255, 255, 255, 255}, Blend::add);
+        float corner = static_cast<float>(diameter) * 0.5f;
+        light_.add(halo_sprites_.get(diameter, h.color), static_cast<int>(std::lround(center.x - corner)),
+                   static_cast<int>(std::lround(center.y - corner)));
     }
+    light_.composite();
 }
 
 bool SceneDrawer::piled_up(const Halo& halo, int diameter) {
@@ -145,6 +163,17 @@ void SceneDrawer::collect_impact(const ParticleSystem& particles, const Camera& 
     shockwaves_.push_back({{s.x, s.y}, radius * (0.3f + 1.7f * spread), std::max(radius * 0.35f * (1 - t), 2.0f), to_sdl(color)});
 }
 
+void SceneDrawer::collect_shards(const ParticleSystem& particles, const Camera& camera) {
+    float depth = camera.world_to_screen(particles.transform().position()).z;
+    if (!visible_depth(camera, depth)) return;
+    shards_.clear();
+    collect_debris(particles, camera, shards_);
+    for (const Shard& shard : shards_) {
+        faces_.push_back({{shard.points[0], shard.points[1], shard.points[2]}, shard.color, Blend::opaque});
+        items_.push_back({depth, particles.sorting_order, Item::Kind::face, &particles, faces_.size() - 1});
+    }
+}
+
 void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camera) {
     const Transform& t = renderer.transform();
     Vec3 position = t.position(), scale = t.lossy_scale();
@@ -153,8 +182,6 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
     Blend blend = blend_of(material);
     bool lit = material.shader ? material.shader->lit : true;
     Color tint = brighten(material.color, brightness_of(material));
-    Vec3 camera_position = camera.transform().position();
-    Vec3 camera_back = -camera.transform().forward();
     const Mesh& mesh = *renderer.mesh;
     std::vector<Vec3>& world_points = world_points_;
     std::vector<Vec3>& screen_points = screen_points_;
@@ -167,7 +194,12 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         reach = std::max(reach, (world_points[i] - position).length());
     }
     if (renderer.glow > 0) collect_halo(renderer, camera, tint);
-    for (const Mesh::Triangle& tri : mesh.triangles) {
+    bool front_covers = false, back_covers = false;
+    if (convex_normals(mesh, world_points, normals_)) measure_outline(mesh, camera, front_covers, back_covers);
+    bool flat_colour = !lit && blend == Blend::alpha && one_colour(mesh);
+    if (flat_colour && (front_covers || back_covers) && collect_outline(renderer, tint)) return;
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+        const Mesh::Triangle& tri = mesh.triangles[i];
         if (tri.a >= screen_points.size() || tri.b >= screen_points.size() || tri.c >= screen_points.size()) continue;
         const Vec3 &sa = screen_points[tri.a], &sb = screen_points[tri.b], &sc = screen_points[tri.c];
         if (!visible_depth(camera, sa.z) || !visible_depth(camera, sb.z) || !visible_depth(camera, sc.z)) continue;
@@ -175,7 +207,7 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         if (lit) {
             Vec3 wa = world_points[tri.a];
             Vec3 normal = cross(world_points[tri.b] - wa, world_points[tri.c] - wa).normalized();
-            Vec3 toward_camera = camera.orthographic ? camera_back : (camera_position - wa).normalized();
+            Vec3 toward_camera = eye_.orthographic ? eye_.back : (eye_.position - wa).normalized();
             if (dot(normal, toward_camera) < 0) normal = -normal;  // both sides lit alike
             float side = reach > 0 ? dot((wa + world_points[tri.b] + world_points[tri.c]) / 3 - position, kLightSide) / reach : 0;
             float light = kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight));
@@ -184,9 +216,47 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         SDL_Color drawn = to_sdl(color);
         // Opaque faces skip blending, which the software renderer does pixel by pixel.
         Blend face_blend = blend == Blend::alpha && drawn.a == 255 ? Blend::opaque : blend;
+        if (front_covers && face_blend == Blend::opaque && turned_away(normals_[i], world_points[tri.a])) continue;
         faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, drawn, face_blend});
         items_.push_back({(sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
     }
+}
+
+void SceneDrawer::measure_outline(const Mesh& mesh, const Camera& camera, bool& front_covers, bool& back_covers) {
+    outline_.clear();
+    outline_depth_ = 0;
+    for (const Vec3& p : screen_points_) {
+        if (!visible_depth(camera, p.z)) return;
+        outline_.push_back({p.x, p.y});
+        outline_depth_ += p.z;
+    }
+    outline_depth_ /= static_cast<float>(screen_points_.size());
+    convex_hull(outline_, hull_scratch_);
+    float front = 0, back = 0;
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+        const Mesh::Triangle& tri = mesh.triangles[i];
+        const Vec3 &a = screen_points_[tri.a], &b = screen_points_[tri.b], &c = screen_points_[tri.c];
+        float face = area({a.x, a.y}, {b.x, b.y}, {c.x, c.y});
+        (turned_away(normals_[i], world_points_[tri.a]) ? back : front) += face;
+    }
+    float whole = area(outline_);
+    front_covers = covers(front, whole);
+    back_covers = covers(back, whole);
+}
+
+bool SceneDrawer::turned_away(Vec3 outward, Vec3 on_face) const {
+    return dot(outward, eye_.orthographic ? eye_.back : eye_.position - on_face) <= 0;
+}
+
+bool SceneDrawer::collect_outline(const MeshRenderer& renderer, Color tint) {
+    const Color& face = renderer.mesh->triangles.front().color;
+    SDL_Color drawn = to_sdl({face.r * tint.r, face.g * tint.g, face.b * tint.b, face.a * tint.a});
+    if (drawn.a != 255) return false;  // see-through faces show one another: each is drawn
+    for (size_t k = 2; k < outline_.size(); ++k) {
+        faces_.push_back({{outline_[0], outline_[k - 1], outline_[k]}, drawn, Blend::opaque});
+        items_.push_back({outline_depth_, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
+    }
+    return true;
 }
 
 void SceneDrawer::collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint) {
@@ -224,9 +294,9 @@ void SceneDrawer::draw_line(const LineRenderer& line, const Camera& camera) {
         float wb = (line.start_width + (line.end_width - line.start_width) * t1) * camera.pixels_per_unit(b.z);
         if (blend == Blend::add) {
             // What shines is a soft edge as wide as the line and a white-hot core a third as wide.
-            batch_.use(nullptr, Blend::add);
-            fill_soft_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 1.2f, wb * 1.2f, to_sdl(color));
-            fill_band(batch_, {a.x, a.y}, {b.x, b.y}, wa * 0.3f, wb * 0.3f, to_sdl(lerp(color, Color::white(), 0.7f)));
+            Vec2 from = batch_.on_target({a.x, a.y}), to = batch_.on_target({b.x, b.y});
+            light_.add_band(from, to, wa * 1.2f, wb * 1.2f, to_sdl(color), true);
+            light_.add_band(from, to, wa * 0.3f, wb * 0.3f, to_sdl(lerp(color, Color::white(), 0.7f)), false);
             continue;
         }
         batch_.use(nullptr, blend);
@@ -238,6 +308,7 @@ void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& 
     const Material& material = particles.material();
     Color start = brighten(material.color, brightness_of(material));
     Blend blend = blend_of(material);
+    bool light = blend == Blend::add;
     batch_.use(glow_, blend);
     for (const ParticleSystem::Particle& p : particles.particles()) {
         Vec3 s = camera.world_to_screen(p.position);
@@ -246,7 +317,9 @@ void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& 
         float size = (particles.start_size + (particles.end_size - particles.start_size) * t) * camera.pixels_per_unit(s.z);
         // The sprite fades to its rim, so it is drawn larger than the particle's nominal size.
         float drawn = std::max(size * 1.6f, 2.0f);
-        batch_.sprite({s.x, s.y}, drawn * 0.5f, to_sdl(lerp(start, particles.end_color, t)));
+        SDL_Color color = to_sdl(lerp(start, particles.end_color, t));
+        if (light) light_.add_disc(batch_.on_target({s.x, s.y}), drawn * 0.5f, color);
+        else batch_.sprite({s.x, s.y}, drawn * 0.5f, color);
     }
 }
 

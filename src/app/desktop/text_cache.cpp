@@ -1,5 +1,7 @@
 #include "app/desktop/text_cache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -24,7 +26,36 @@ std::string first_existing(std::initializer_list<const char*> names) {
     return "";
 }
 
+constexpr float kShadowAlpha = 0.45f;
+
+/// The alpha of a pixel of an ARGB8888 surface, 0 outside it.
+float alpha_at(const SDL_Surface* surface, int x, int y) {
+    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    return static_cast<float>(reinterpret_cast<const Uint32*>(row)[x] >> 24) / 255.0f;
+}
+
+/// The white text over its shadow (black, `offset` pixels right and down) as one surface: one copy draws both.
+SDL_Surface* with_shadow(SDL_Surface* text, int offset) {
+    SDL_Surface* source = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!source) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, source->w + offset, source->h + offset, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; out && y < out->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(out->pixels) + static_cast<ptrdiff_t>(y) * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+            float front = alpha_at(source, x, y), shadow = kShadowAlpha * alpha_at(source, x - offset, y - offset);
+            float alpha = front + shadow * (1 - front);  // the text over its shadow
+            auto white = static_cast<Uint32>(alpha > 0 ? std::lround(255.0f * front / alpha) : 0);
+            row[x] = static_cast<Uint32>(std::lround(alpha * 255.0f)) << 24 | white << 16 | white << 8 | white;
+        }
+    }
+    SDL_FreeSurface(source);
+    return out;
+}
+
 }  // namespace
+
+int TextCache::shadow_offset(int pixel_size) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixel_size) / 16.0f))); }
 
 TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
     if (const char* custom = std::getenv("ASTRAL_FONT")) regular_path_ = custom;
@@ -77,11 +108,15 @@ const TextCache::Entry* TextCache::get(const std::string& text, int pixel_size, 
     }
     if (!surface) return nullptr;
     Entry entry;
-    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     entry.width = surface->w;
     entry.height = surface->h;
+    entry.shadow = shadow_offset(pixel_size);
     entry.last_used = frame_;
+    SDL_Surface* shadowed = with_shadow(surface, entry.shadow);
     SDL_FreeSurface(surface);
+    if (!shadowed) return nullptr;
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, shadowed);
+    SDL_FreeSurface(shadowed);
     if (!entry.texture) return nullptr;
     return &(entries_[key] = entry);
 }

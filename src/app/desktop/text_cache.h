@@ -1,6 +1,6 @@
 #pragma once
 // Text for the UI: DejaVu fonts found on the system, opened per pixel size, and rendered strings kept as white
-// textures (tinted when drawn). A string unused for a while is dropped, so a score that changes every frame
+// textures over their own soft shadow (tinted when drawn: the shadow stays black). A string unused for a while is dropped, so a score that changes every frame
 // costs one texture per shown value and no growth.
 
 #include <SDL.h>
@@ -16,7 +16,8 @@ class TextCache {
 public:
     struct Entry {
         SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;
+        int width = 0, height = 0;  ///< of the text itself
+        int shadow = 0;  ///< pixels the shadow lies right of and below the text: the texture is that much larger
         int last_used = 0;
     };
 
@@ -29,6 +30,8 @@ public:
     bool available() const { return !regular_path_.empty(); }
     /// The rendered text (wrapped at `wrap_width` pixels when above 0), or nullptr for empty text or no font.
     const Entry* get(const std::string& text, int pixel_size, bool bold, int wrap_width, int align);
+    /// Pixels the shadow of text of this size lies off the text.
+    static int shadow_offset(int pixel_size);
     /// Width in pixels of a single line of text.
     int measure(const std::string& text, int pixel_size, bool bold);
     /// Ends a frame: textures not used for a second of frames are freed.

@@ -205,9 +205,8 @@ float UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, 
     float y = r.y + (r.height - h) * 0.5f;
     x = std::round(x);
     y = std::round(y);
-    float offset = std::max(1.0f, std::round(static_cast<float>(px) / 16.0f));
-    batch_.copy(entry->texture, x + offset, y - offset, w, h, to_sdl({0, 0, 0, color.a * 0.45f}), Blend::alpha);
-    batch_.copy(entry->texture, x, y, w, h, to_sdl(color), Blend::alpha);
+    float shadow = static_cast<float>(entry->shadow);
+    batch_.copy(entry->texture, x, y - shadow, w + shadow, h + shadow, to_sdl(color), Blend::alpha);
     return x;
 }
 

@@ -33,7 +33,7 @@ protected:
 };
 ASTRAL_DEFINE_COMPONENT(BenchSpinner, ASTRAL_FIELD(degrees_per_second));
 
-/// Plays its particle system again every `interval` seconds: an explosion's flash and shockwave at each start.
+/// Plays its particle system again every `interval` seconds: an explosion's flash, shockwave and debris at each start.
 class BenchBlaster : public Component {
     ASTRAL_COMPONENT(BenchBlaster, Component)
 public:
@@ -141,6 +141,7 @@ void add_effects(World& world) {
     particles.material().color = {1, 0.8f, 0.3f, 1};
     particles.material().shader = world.render().find_shader("FX/Additive");
     particles.flash = 2.8f;
+    particles.debris = 10;
     sparks.add_component<BenchBlaster>();
     particles.stop();
     particles.play();  // the burst again, now that it is set

@@ -23,8 +23,6 @@ void Component::set_enabled(bool enabled) {
     if (awoken_) world().refresh_effective(*this);
 }
 
-bool Component::is_active_and_enabled() const { return enabled_ && object_->active_in_hierarchy(); }
-
 RoutineHandle Component::start_routine(Routine routine) {
     if (!object_->active_in_hierarchy() || object_->is_template()) {
         world().log().error("Can't start a routine on the inactive object '" + object_->path() + "'.");

@@ -8,6 +8,7 @@
 //   on_destroy() when the object is removed.
 // Code right after World::instantiate runs after every awake() of the copy and before any start() of it.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "engine/core/routine.h"
 
 namespace astral {
+
+/// The frame's update phases; each has its own list of the components whose type takes part in it.
+enum class UpdatePhase : uint8_t { fixed_update, update, late_update };
+constexpr size_t kUpdatePhases = 3;
 
 class GameObject;
 class Transform;
@@ -39,7 +44,7 @@ public:
     bool enabled() const { return enabled_; }
     /// Enabling or disabling calls on_enable() / on_disable() when the object is active.
     void set_enabled(bool enabled);
-    /// Enabled, and its object active in the hierarchy.
+    /// Enabled, and its object active in the hierarchy (defined in game_object.h).
     bool is_active_and_enabled() const;
 
     /// First component of type T on this component's object (defined in game_object.h).
@@ -81,7 +86,8 @@ private:
     bool start_queued_ = false;
     bool effective_ = false;  ///< on_enable delivered and on_disable not yet
     static constexpr size_t kNotUpdated = SIZE_MAX;
-    size_t behaviour_index_ = kNotUpdated;  ///< place in the world's update list
+    /// Place in the world's update list of each phase (by UpdatePhase).
+    std::array<size_t, kUpdatePhases> phase_index_ = {kNotUpdated, kNotUpdated, kNotUpdated};
     std::vector<uint32_t> routines_;  ///< scheduler slots of the routines this component owns
 };
 

@@ -10,10 +10,35 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_info.h"
 
 namespace astral {
 
 class World;
+
+/// The class that declares `type()`, read from its address (unevaluated only).
+template <class C>
+C* type_declarer(const TypeInfo& (C::*)() const);
+
+/// Whether T declares its own type information (ASTRAL_COMPONENT), rather than inheriting its base's.
+template <class T>
+constexpr bool declares_type = requires {
+    T::static_type();
+    requires std::is_same_v<decltype(type_declarer(&T::type)), T*>;
+};
+
+/// `component` as a T (or a type derived from T), else nullptr. Registered component types are told apart by
+/// their type chain, which is much cheaper than the language's cast; other classes (interfaces, an
+/// undeclared intermediate class) still take the language's cast.
+template <class T>
+T* component_as(Component* component) {
+    if constexpr (declares_type<T>) {
+        static const TypeInfo& wanted = T::static_type();
+        return component->type().is_a(wanted) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
 
 enum class Layer : uint8_t { Default = 0, IgnoreRaycast = 2 };
 
@@ -62,7 +87,7 @@ public:
     template <class T>
     T* get_component() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = component_as<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -70,7 +95,7 @@ public:
     std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = component_as<T>(c.get())) out.push_back(t);
         }
         return out;
     }
@@ -105,7 +130,7 @@ private:
     void collect_in_children(std::vector<T*>& out, bool include_inactive) const {
         if (!include_inactive && !active_in_hierarchy_ && !is_template_) return;
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = component_as<T>(c.get())) out.push_back(t);
         }
         for (const Transform* child : transform_.children()) {
             child->object().collect_in_children<T>(out, include_inactive);
@@ -133,6 +158,10 @@ private:
 template <class T>
 T* Component::get_component() const {
     return object_->get_component<T>();
+}
+
+inline bool Component::is_active_and_enabled() const {
+    return enabled_ && object_->active_in_hierarchy();
 }
 
 }  // namespace astral

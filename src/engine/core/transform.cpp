@@ -6,8 +6,7 @@
 
 namespace astral {
 
-bool Transform::accept(bool finite, const char* what) const {
-    if (finite) return true;
+bool Transform::refuse(const char* what) const {
     owner_.world().log().error(std::string("Refused a non-finite ") + what + " for object '" + owner_.path() + "'.");
     return false;
 }
@@ -28,16 +27,6 @@ void Transform::set_local_scale(Vec3 s) {
     if (!accept(s.is_finite(), "scale")) return;
     local_scale_ = s;
     owner_.world().notify_transform_changed();
-}
-
-Vec3 Transform::position() const {
-    return parent_ ? parent_->transform_point(local_position_) : local_position_;
-}
-
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_; }
-
-Vec3 Transform::lossy_scale() const {
-    return parent_ ? scale(parent_->lossy_scale(), local_scale_) : local_scale_;
 }
 
 void Transform::set_position(Vec3 p) {

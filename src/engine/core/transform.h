@@ -27,10 +27,10 @@ public:
     void set_local_rotation(Quat q);
     void set_local_scale(Vec3 s);
 
-    /// World-space placement.
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossy_scale() const;
+    /// World-space placement (a root's is its own, at once: most objects in play are roots).
+    Vec3 position() const { return parent_ ? parent_->transform_point(local_position_) : local_position_; }
+    Quat rotation() const { return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_; }
+    Vec3 lossy_scale() const { return parent_ ? scale(parent_->lossy_scale(), local_scale_) : local_scale_; }
     void set_position(Vec3 p);
     void set_rotation(Quat q);
     Vec3 euler_angles() const { return rotation().euler_angles(); }
@@ -56,7 +56,9 @@ public:
 
 private:
     friend class World;
-    bool accept(bool finite, const char* what) const;
+    bool accept(bool finite, const char* what) const { return finite || refuse(what); }
+    /// Logs the refusal of a non-finite value; false.
+    bool refuse(const char* what) const;
 
     GameObject& owner_;
     Vec3 local_position_{};

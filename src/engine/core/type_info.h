@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/asset.h"
+#include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/ref.h"
 #include "engine/math/quat.h"
@@ -114,6 +115,9 @@ struct TypeInfo {
     /// The type (or a base) overrides update, fixed_update or late_update; the others are left out of the frame's
     /// update phases.
     bool has_updates = false;
+    /// Which of the update phases (by UpdatePhase) the type (or a base) overrides; it is left out of the
+    /// others.
+    std::array<bool, kUpdatePhases> updates_in = {false, false, false};
 
     bool is_a(const TypeInfo& other) const {
         for (const TypeInfo* t = this; t; t = t->base) {
@@ -367,9 +371,12 @@ TypeInfo make_type_info(std::string_view name, std::initializer_list<Member> mem
     TypeInfo info;
     info.name = name;
     if constexpr (!std::is_same_v<T, Component>) {
+        static_assert(std::is_base_of_v<typename T::Super, T>,
+                      "ASTRAL_COMPONENT names a class that is no base");
         info.base = &T::Super::static_type();
         info.hears_triggers = T::hears_triggers();
         info.has_updates = T::has_updates();
+        info.updates_in = T::update_phases();
     }
     if constexpr (std::is_default_constructible_v<T>) {  // abstract or protected-constructor bases stay null
         info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
@@ -404,12 +411,16 @@ public:                                                                         
         return !std::is_same_v<decltype(declaring_class(&Type::on_trigger_enter)), Root> || \
                !std::is_same_v<decltype(declaring_class(&Type::on_trigger_exit)), Root>;    \
     }                                                                                     \
-    static constexpr bool has_updates() {                                                 \
+    static constexpr std::array<bool, ::astral::kUpdatePhases> update_phases() {          \
         using ::astral::declaring_class;                                                  \
         using Root = ::astral::Component*;                                               \
-        return !std::is_same_v<decltype(declaring_class(&Type::update)), Root> ||        \
-               !std::is_same_v<decltype(declaring_class(&Type::fixed_update)), Root> ||  \
-               !std::is_same_v<decltype(declaring_class(&Type::late_update)), Root>;     \
+        return {!std::is_same_v<decltype(declaring_class(&Type::fixed_update)), Root>,   \
+                !std::is_same_v<decltype(declaring_class(&Type::update)), Root>,         \
+                !std::is_same_v<decltype(declaring_class(&Type::late_update)), Root>};   \
+    }                                                                                     \
+    static constexpr bool has_updates() {                                                 \
+        std::array<bool, ::astral::kUpdatePhases> phases = update_phases();              \
+        return phases[0] || phases[1] || phases[2];                                       \
     }
 
 /// In the component's source file: its fields and operations, one line each.

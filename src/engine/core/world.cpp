@@ -67,8 +67,16 @@ Component& World::attach(GameObject& object, std::unique_ptr<Component> owned) {
     c.object_ = &object;
     c.handle_ = handles_.add(static_cast<Component*>(&c));
     object.components_.push_back(std::move(owned));
+    if (!object.is_template_) count_held(c, true);
     if (!object.is_template_ && !object.under_construction_ && object.active_in_hierarchy_) wake(c);
     return c;
+}
+
+void World::count_held(const Component& c, bool added) {
+    for (const TypeInfo* type = &c.type(); type; type = type->base) {
+        size_t& count = held_[type];
+        count = added ? count + 1 : count - 1;
+    }
 }
 
 GameObject& World::copy_tree(const GameObject& original, RefRemap& remap, std::vector<GameObject*>& made) {
@@ -191,9 +199,12 @@ void World::keep_across_loads(GameObject& object) {
 void World::wake(Component& c) {
     if (c.awoken_) return;
     c.awoken_ = true;
-    if (c.type().has_updates) {
-        c.behaviour_index_ = behaviours_.size();
-        behaviours_.push_back(&c);
+    const TypeInfo& type = c.type();
+    for (size_t phase = 0; phase < kUpdatePhases; ++phase) {
+        if (!type.updates_in[phase]) continue;
+        std::vector<Component*>& members = update_lists_[phase].members;
+        c.phase_index_[phase] = members.size();
+        members.push_back(&c);
     }
     c.awake();
     refresh_effective(c);
@@ -269,9 +280,9 @@ void World::end_construction() {
 // ---- searches -------------------------------------------------------------------------------------------------
 
 void World::index(GameObject& object) {
-    scene_objects_[object.serial_] = &object;
-    by_tag_[object.tag_][object.serial_] = &object;
-    by_name_[object.name_][object.serial_] = &object;
+    scene_objects_.insert(object.serial_, &object);
+    by_tag_[object.tag_].insert(object.serial_, &object);
+    by_name_[object.name_].insert(object.serial_, &object);
 }
 
 void World::unindex(GameObject& object) {
@@ -292,7 +303,7 @@ void World::retag(GameObject& object, const std::string& old_tag) {
         it->second.erase(object.serial_);
         if (it->second.empty()) by_tag_.erase(it);
     }
-    by_tag_[object.tag_][object.serial_] = &object;
+    by_tag_[object.tag_].insert(object.serial_, &object);
 }
 
 void World::rename(GameObject& object, const std::string& old_name) {
@@ -308,13 +319,13 @@ void World::rename(GameObject& object, const std::string& old_name) {
         it->second.erase(object.serial_);
         if (it->second.empty()) by_name_.erase(it);
     }
-    by_name_[object.name_][object.serial_] = &object;
+    by_name_[object.name_].insert(object.serial_, &object);
 }
 
 GameObject* World::find_with_tag(std::string_view tag) const {
     auto it = by_tag_.find(tag);
     if (it == by_tag_.end()) return nullptr;
-    for (const auto& [serial, object] : it->second) {
+    for (GameObject* object : it->second) {
         if (object->active_in_hierarchy_) return object;
     }
     return nullptr;
@@ -322,11 +333,7 @@ GameObject* World::find_with_tag(std::string_view tag) const {
 
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    auto it = by_tag_.find(tag);
-    if (it == by_tag_.end()) return out;
-    for (const auto& [serial, object] : it->second) {
-        if (object->active_in_hierarchy_) out.push_back(object);
-    }
+    for_each_with_tag(tag, [&](GameObject& object) { out.push_back(&object); });
     return out;
 }
 
@@ -335,14 +342,14 @@ GameObject* World::find(std::string_view path) const {
     if (slash == std::string_view::npos) {
         auto it = by_name_.find(path);
         if (it == by_name_.end()) return nullptr;
-        for (const auto& [serial, object] : it->second) {
+        for (GameObject* object : it->second) {
             if (object->active_in_hierarchy_) return object;
         }
         return nullptr;
     }
     auto it = by_name_.find(path.substr(0, slash));
     if (it == by_name_.end()) return nullptr;
-    for (const auto& [serial, root] : it->second) {
+    for (GameObject* root : it->second) {
         if (root->transform_.parent_) continue;
         const Transform* t = &root->transform_;
         std::string_view rest = path.substr(slash + 1);
@@ -358,7 +365,7 @@ GameObject* World::find(std::string_view path) const {
 
 std::vector<GameObject*> World::roots() const {
     std::vector<GameObject*> out;
-    for (const auto& [serial, object] : scene_objects_) {
+    for (GameObject* object : scene_objects_) {
         if (!object->transform_.parent_) out.push_back(object);
     }
     return out;
@@ -366,10 +373,14 @@ std::vector<GameObject*> World::roots() const {
 
 // ---- the frame's phases ---------------------------------------------------------------------------------------
 
-void World::update_phase(void (Component::*callback)()) {
-    size_t count = behaviours_.size();  // components woken during the phase wait for their start()
+void World::update_phase(UpdatePhase phase) {
+    static constexpr std::array<void (Component::*)(), kUpdatePhases> kCallbacks = {
+        &Component::fixed_update, &Component::update, &Component::late_update};
+    void (Component::*callback)() = kCallbacks[static_cast<size_t>(phase)];
+    const std::vector<Component*>& members = update_lists_[static_cast<size_t>(phase)].members;
+    size_t count = members.size();  // components woken during the phase wait for their start()
     for (size_t i = 0; i < count; ++i) {
-        Component* c = behaviours_[i];
+        Component* c = members[i];
         if (c && c->started_ && c->effective_) (c->*callback)();
     }
 }
@@ -396,11 +407,13 @@ void World::remove_destroyed() {
             if (auto* object = static_cast<GameObject*>(handles_.get(h))) remove_object(*object);
         }
     }
-    // Compact the behaviour list now and then rather than at every removal.
-    if (removed_behaviours_ > 256 && removed_behaviours_ * 4 > behaviours_.size()) {
-        std::erase(behaviours_, nullptr);
-        for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->behaviour_index_ = i;
-        removed_behaviours_ = 0;
+    // Compact the update lists now and then rather than at every removal.
+    for (size_t phase = 0; phase < kUpdatePhases; ++phase) {
+        UpdateList& list = update_lists_[phase];
+        if (list.removed <= 256 || list.removed * 4 <= list.members.size()) continue;
+        std::erase(list.members, nullptr);
+        for (size_t i = 0; i < list.members.size(); ++i) list.members[i]->phase_index_[phase] = i;
+        list.removed = 0;
     }
 }
 
@@ -430,9 +443,11 @@ void World::remove_object(GameObject& object) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
         for (const auto& c : o->components_) {
-            if (c->behaviour_index_ != Component::kNotUpdated) {
-                behaviours_[c->behaviour_index_] = nullptr;
-                ++removed_behaviours_;
+            if (!o->is_template_) count_held(*c, false);
+            for (size_t phase = 0; phase < kUpdatePhases; ++phase) {
+                if (c->phase_index_[phase] == Component::kNotUpdated) continue;
+                update_lists_[phase].members[c->phase_index_[phase]] = nullptr;
+                ++update_lists_[phase].removed;
             }
             if (c->start_queued_) std::replace(start_queue_.begin(), start_queue_.end(), c.get(), static_cast<Component*>(nullptr));
             handles_.remove(c->handle_);

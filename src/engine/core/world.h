@@ -15,9 +15,9 @@
 // The systems above the core (input, physics, audio, rendering, UI, HTTP, ads) are only declared here; they
 // are created and driven by engine/world_frame.cpp, so that the core includes none of them.
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +32,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/serial_index.h"
 #include "engine/core/settings.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/string_map.h"
@@ -96,33 +97,49 @@ public:
     // ---- searches (active scene objects only) ------------------------------------------------------------------
     GameObject* find_with_tag(std::string_view tag) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    /// Calls fn(object) for every active object with the tag, in creation order, without collecting them;
+    /// fn must not create, remove, tag or activate objects.
+    template <class Fn>
+    void for_each_with_tag(std::string_view tag, Fn&& fn) const {
+        auto it = by_tag_.find(tag);
+        if (it == by_tag_.end()) return;
+        for (GameObject* object : it->second)
+            if (object->active_in_hierarchy()) fn(*object);
+    }
     /// By name anywhere, or by path "A/B" from a root.
     GameObject* find(std::string_view name_or_path) const;
     /// Every component of type T on active scene objects, in creation order of their objects.
     template <class T>
     std::vector<T*> find_components() const {
         std::vector<T*> out;
-        for (const auto& entry : scene_objects_) {
-            const GameObject* object = entry.second;
+        if constexpr (declares_type<T>) {
+            if (!holds_any(T::static_type())) return out;  // none in the scene
+        }
+        for (const GameObject* object : scene_objects_) {
             if (!object->active_in_hierarchy()) continue;
-            for (T* c : object->get_components<T>()) out.push_back(c);
+            for (const auto& c : object->components())
+                if (T* t = component_as<T>(c.get())) out.push_back(t);
         }
         return out;
     }
     template <class T>
     T* find_component() const {
-        for (const auto& entry : scene_objects_) {
-            const GameObject* object = entry.second;
+        for (const GameObject* object : scene_objects_) {
             if (!object->active_in_hierarchy()) continue;
             if (T* c = object->get_component<T>()) return c;
         }
         return nullptr;
     }
     size_t object_count() const { return scene_objects_.size(); }
-    /// Scene objects (active or not), in creation order.
+    /// Whether any scene object, active or not, holds a component that is a `type`.
+    bool holds_any(const TypeInfo& type) const {
+        auto it = held_.find(&type);
+        return it != held_.end() && it->second > 0;
+    }
+    /// Scene objects (active or not), in creation order; fn must not create or remove objects.
     template <class Fn>
     void for_each_object(Fn&& fn) const {
-        for (const auto& entry : scene_objects_) fn(*entry.second);
+        for (GameObject* object : scene_objects_) fn(*object);
     }
     std::vector<GameObject*> roots() const;
 
@@ -202,6 +219,8 @@ private:
     GameObject& new_object(std::string name, bool is_template);
     void adopt(GameObject& child, GameObject* parent);
     Component& attach(GameObject& object, std::unique_ptr<Component> component);
+    /// Counts a scene component in (`added`) or out of held_.
+    void count_held(const Component& c, bool added);
     GameObject& copy_tree(const GameObject& original, RefRemap& remap, std::vector<GameObject*>& made);
     GameObject& copy_of(const GameObject& original, Vec3 position, Quat rotation, Transform* parent);
     void init_active(GameObject& object, bool parent_active);
@@ -212,7 +231,7 @@ private:
     void queue_start(Component& c);
     void run_starts();
     void fixed_step();
-    void update_phase(void (Component::*callback)());
+    void update_phase(UpdatePhase phase);
     void process_delayed_destroys();
     void remove_destroyed();
     void remove_object(GameObject& object);
@@ -250,12 +269,19 @@ private:
     std::vector<FramePoller*> pollers_;
 
     std::vector<std::unique_ptr<GameObject>> storage_;  ///< every object, templates included
-    std::map<uint64_t, GameObject*> scene_objects_;     ///< by creation serial
-    StringMap<std::map<uint64_t, GameObject*>> by_tag_;
-    StringMap<std::map<uint64_t, GameObject*>> by_name_;
+    SerialIndex scene_objects_;
+    /// How many components of scene objects are each type, counted for the type and all its bases.
+    std::unordered_map<const TypeInfo*, size_t> held_;
+    StringMap<SerialIndex> by_tag_;
+    StringMap<SerialIndex> by_name_;
     StringMap<GameObject*> templates_;
-    std::vector<Component*> behaviours_;  ///< woken scene components that update, in wake order; null after removal
-    size_t removed_behaviours_ = 0;
+    /// The woken scene components whose type takes part in one update phase, in wake order; null after
+    /// removal.
+    struct UpdateList {
+        std::vector<Component*> members;
+        size_t removed = 0;
+    };
+    std::array<UpdateList, kUpdatePhases> update_lists_;
     std::vector<Component*> start_queue_;
     std::vector<GameObject*> marked_;
     struct DelayedDestroy {

@@ -13,7 +13,7 @@ ASTRAL_DEFINE_COMPONENT(ParticleSystem, ASTRAL_FIELD(play_on_awake), ASTRAL_FIEL
                         ASTRAL_FIELD(max_particles), ASTRAL_FIELD(lifetime), ASTRAL_FIELD(speed),
                         ASTRAL_FIELD(spread), ASTRAL_FIELD(radius), ASTRAL_FIELD(start_size),
                         ASTRAL_FIELD(end_size), ASTRAL_FIELD(end_color), ASTRAL_FIELD(world_space),
-                        ASTRAL_FIELD(flash));
+                        ASTRAL_FIELD(flash), ASTRAL_FIELD(debris));
 
 void ParticleSystem::awake() {
     Renderer::awake();

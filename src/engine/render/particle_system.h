@@ -31,6 +31,8 @@ public:
     /// Radius in world units (times the object's scale) of the flash and the expanding shockwave ring drawn
     /// when playing starts, as an explosion's; 0 draws none.
     float flash = 0;
+    /// Shards of debris thrown out from the flash when playing starts (drawing only, sized by the flash); 0 draws none.
+    int debris = 0;
 
     struct Particle {
         Vec3 position;

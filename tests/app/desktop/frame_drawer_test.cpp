@@ -171,6 +171,28 @@ TEST_F(FrameDrawerTest, WhatGlowsLightsTheSpaceAroundItsOutline) {
     }
 }
 
+TEST_F(FrameDrawerTest, ABoxOpenTowardTheCameraShowsItsInsideAndAClosedOneItsTop) {
+    add_camera();
+    auto box_mesh = std::make_unique<Mesh>();
+    box_mesh->name = "box";
+    box_mesh->vertices = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+    const uint32_t sides[10][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5},
+                                   {0, 5, 1}, {0, 3, 7}, {0, 7, 4}, {1, 5, 6}, {1, 6, 2}};
+    for (const auto& f : sides) box_mesh->triangles.push_back({f[0], f[1], f[2], Color{1, 0, 0}});  // red inside
+    Mesh& open_box = const_cast<Mesh&>(world.assets().add(std::move(box_mesh)));
+    MeshRenderer& box = world.create_object("Box").add_component<MeshRenderer>();  // lit
+    box.mesh = &open_box;
+    step();
+    draw();
+    EXPECT_GT(red(pixel(270, 480)), 0x40) << "the floor, seen from above through the open top";
+
+    open_box.triangles.push_back({3, 2, 6, Color{0, 1, 0}});  // the lid, green
+    open_box.triangles.push_back({3, 6, 7, Color{0, 1, 0}});
+    draw();
+    EXPECT_GT(green(pixel(270, 480)), 0x40) << "the lid covers the inside";
+    EXPECT_LT(red(pixel(270, 480)), 0x10);
+}
+
 TEST_F(FrameDrawerTest, AnExplosionFlashesThenItsShockwaveSpreadsAndFades) {
     add_camera();
     GameObject& blast = world.create_object("Blast");

@@ -32,7 +32,12 @@ ObjectBuilder::PendingFile* ObjectBuilder::open(const ContentFile& file,
                                                 std::optional<YAML::Node>& document) {
     PendingFile& pending = pending_.emplace_back();
     pending.reader = std::make_unique<YamlReader>(file.path, report_.errors);
-    document = pending.reader->parse(file.text);
+    if (parsed_scene_ && parsed_scene_file_ == &file && parsed_scene_text_ == file.text) {
+        document = std::move(parsed_scene_);  // parsed for the settings already, without a fault
+        parsed_scene_.reset();
+    } else {
+        document = pending.reader->parse(file.text);
+    }
     return document ? &pending : nullptr;
 }
 
@@ -73,6 +78,11 @@ void ObjectBuilder::read_scene_settings(const ContentFile& file) {
     std::vector<ContentError> ignored;
     YamlReader parser(file.path, ignored);
     std::optional<YAML::Node> document = parser.parse(file.text);
+    if (document) {
+        parsed_scene_ = document;
+        parsed_scene_file_ = &file;
+        parsed_scene_text_ = file.text;
+    }
     std::vector<MapEntry> entries;
     if (document && document->IsMap())
         parser.entries({*document, YamlReader::file_start()}, "the scene", entries);

@@ -54,6 +54,10 @@ private:
     ContentReport& report_;
     std::vector<PendingFile> pending_;
     std::map<std::string, std::string> template_files_;  ///< template name -> the file that defined it
+    /// The scene as read_scene_settings parsed it, for add_scene to build from instead of parsing it again.
+    std::optional<YAML::Node> parsed_scene_;
+    const ContentFile* parsed_scene_file_ = nullptr;
+    std::string parsed_scene_text_;
 };
 
 }  // namespace astral::content_detail

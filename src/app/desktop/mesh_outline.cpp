@@ -1,0 +1,91 @@
+#include "app/desktop/mesh_outline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace astral {
+namespace {
+
+constexpr size_t kLargestTest = 50000;  ///< faces times vertices: past this a mesh is drawn face by face
+
+float cross2(Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+}  // namespace
+
+bool convex_normals(const Mesh& mesh, const std::vector<Vec3>& points, std::vector<Vec3>& normals) {
+    normals.clear();
+    if (points.empty() || mesh.triangles.size() * points.size() > kLargestTest) return false;
+    Vec3 center{};
+    for (const Vec3& p : points) center += p;
+    center = center / static_cast<float>(points.size());
+    float reach = 0;
+    for (const Vec3& p : points) reach = std::max(reach, (p - center).length());
+    for (const Mesh::Triangle& tri : mesh.triangles) {
+        if (tri.a >= points.size() || tri.b >= points.size() || tri.c >= points.size()) return false;
+        Vec3 a = points[tri.a];
+        Vec3 normal = cross(points[tri.b] - a, points[tri.c] - a);
+        float area = normal.length();
+        if (area <= 1e-12f) {
+            normals.push_back({});
+            continue;
+        }
+        normal = normal / area;
+        float tolerance = reach * 1e-3f;
+        float from_center = dot(normal, a - center);
+        if (std::abs(from_center) <= tolerance) return false;  // a flat mesh: no side is its outside
+        if (from_center < 0) normal = -normal;
+        for (const Vec3& p : points) {
+            if (dot(normal, p - a) > tolerance) return false;
+        }
+        normals.push_back(normal);
+    }
+    return true;
+}
+
+bool one_colour(const Mesh& mesh) {
+    if (mesh.triangles.empty()) return false;
+    const Color& first = mesh.triangles.front().color;
+    return std::all_of(mesh.triangles.begin(), mesh.triangles.end(), [&](const Mesh::Triangle& tri) {
+        return tri.color.r == first.r && tri.color.g == first.g && tri.color.b == first.b &&
+               tri.color.a == first.a;
+    });
+}
+
+float area(const std::vector<Vec2>& polygon) {
+    float twice = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vec2& p = polygon[i];
+        const Vec2& q = polygon[(i + 1) % polygon.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::abs(twice) * 0.5f;
+}
+
+float area(Vec2 a, Vec2 b, Vec2 c) { return std::abs(cross2(a, b, c)) * 0.5f; }
+
+bool covers(float faces_area, float outline_area) {
+    return outline_area > 0 && std::abs(faces_area - outline_area) <= outline_area * 1e-3f + 0.5f;
+}
+
+void convex_hull(std::vector<Vec2>& points, std::vector<Vec2>& scratch) {
+    if (points.size() < 3) return;
+    std::sort(points.begin(), points.end(),
+              [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<Vec2>& hull = scratch;
+    hull.resize(points.size() * 2);
+    size_t k = 0;
+    for (const Vec2& p : points) {  // the lower chain
+        while (k >= 2 && cross2(hull[k - 2], hull[k - 1], p) <= 0) --k;
+        hull[k++] = p;
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {  // the upper chain
+        while (k >= lower && cross2(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    points.swap(hull);
+}
+
+}  // namespace astral

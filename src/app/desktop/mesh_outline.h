@@ -1,0 +1,32 @@
+#pragma once
+// What the drawer can skip of a mesh and still show the same picture: the faces of a convex mesh that turn
+// away from the camera lie under the faces toward it, and a convex mesh in one flat colour shows only its
+// outline.
+
+#include <vector>
+
+#include "engine/math/vec.h"
+#include "engine/render/mesh.h"
+
+namespace astral {
+
+/// Fills `normals` with the outward normal of each face of a mesh placed at `points` (one per mesh vertex, in
+/// world space); false when the mesh is not convex there (some vertex lies outside a face's plane), flat, or
+/// too large to tell cheaply. Faces of no area get a zero normal.
+bool convex_normals(const Mesh& mesh, const std::vector<Vec3>& points, std::vector<Vec3>& normals);
+
+/// The area of a polygon, and of a triangle, in square pixels.
+float area(const std::vector<Vec2>& polygon);
+float area(Vec2 a, Vec2 b, Vec2 c);
+/// Faces of a convex mesh that turn one way never overlap on screen: when their areas add up to the outline's,
+/// they cover all of it (an open mesh seen through its opening does not).
+bool covers(float faces_area, float outline_area);
+
+/// True when every face of the mesh has the same colour.
+bool one_colour(const Mesh& mesh);
+
+/// The convex hull of `points`, counter-clockwise, in place (Andrew's monotone chain), with `scratch` for
+/// room; fewer than three points stay as they are.
+void convex_hull(std::vector<Vec2>& points, std::vector<Vec2>& scratch);
+
+}  // namespace astral
