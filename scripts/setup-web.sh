@@ -105,6 +105,15 @@ cmake_build() { # NAME SOURCE_DIR EXTRA_FLAGS [CMAKE ARGS...]
     && cmake --install "$deps/build/$name" >>"$deps/$name.log" 2>&1 || { tail -n 40 "$deps/$name.log" >&2; exit 1; }
 }
 
+# SDL2's configure runs about 300 checks one after another, so it builds beside the others. Each check only
+# compiles (linking a WebAssembly program takes twice as long); the two whose answer needs the linker are given:
+# Emscripten's libc carries iconv (there is no libiconv), and its linker takes no --no-undefined.
+cmake_build sdl2 "$(source_dir libsdl2)" "" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY -DHAVE_LIBICONV=OFF -DHAVE_NO_UNDEFINED=OFF &
+sdl2_job=$!
+# A failure elsewhere waits for it, so that nothing writes into the folder after this script has ended.
+trap 'wait "$sdl2_job" 2>/dev/null || true' EXIT
+
 # zlib: its CMake build insists on a shared library; its C files need nothing but the compiler.
 zlib="$(source_dir zlib)"
 echo "  zlib" >&2
@@ -126,10 +135,6 @@ EOF
 cmake_build freetype "$(source_dir freetype)" "" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
   -DZLIB_INCLUDE_DIR="$prefix/include"
-cmake_build sdl2 "$(source_dir libsdl2)" "" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-cmake_build sdl2-ttf "$(source_dir libsdl2-ttf)" "" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
-  -DSDL2TTF_SAMPLES=OFF -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" \
-  -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" -DSDL2_DIR="$prefix/lib/cmake/SDL2"
 cmake_build bullet "$(source_dir bullet)" "" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_EXTRAS=OFF \
   -DBUILD_UNIT_TESTS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON \
   -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
@@ -139,6 +144,10 @@ cmake_build bullet "$(source_dir bullet)" "" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_C
 cmake_build yaml-cpp "$(source_dir yaml-cpp)" "-fexceptions -fno-use-cxa-atexit" -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF \
   -DYAML_BUILD_SHARED_LIBS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF
 cmake_build googletest "$(source_dir googletest)" -fexceptions -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
+wait "$sdl2_job"
+cmake_build sdl2-ttf "$(source_dir libsdl2-ttf)" "" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+  -DSDL2TTF_SAMPLES=OFF -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" \
+  -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" -DSDL2_DIR="$prefix/lib/cmake/SDL2"
 
 rm -rf "$deps/src" "$deps/build"
 touch "$deps/done"

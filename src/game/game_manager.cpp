@@ -94,10 +94,13 @@ void GameManager::update() {
         else
             TogglePause();
     }
-    const InputField* name = UiInputName.get();
-    if (name && name->is_active_and_enabled() && !name->text.empty() && input.button_down("Submit")) {
-        SubmitHighscore();
-        PlaySfxButtonClick();
+    InputField* name = UiInputName.get();
+    if (name && name->is_active_and_enabled() && input.button_down("Submit")) {
+        name->take_typing();  // the name's last key may come in the frame of Enter
+        if (!name->text.empty()) {
+            SubmitHighscore();
+            PlaySfxButtonClick();
+        }
     }
 }
 

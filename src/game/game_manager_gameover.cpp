@@ -144,6 +144,7 @@ void GameManager::showSubmitHighscore() {
 }
 
 void GameManager::SubmitHighscore() {
+    if (InputField* name = UiInputName.get()) name->take_typing();  // a key of this frame belongs to the name
     set_shown(UiSubmitHighscore, false);
     start_routine(DoSubmitScore());
 }

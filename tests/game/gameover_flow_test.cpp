@@ -19,6 +19,21 @@ constexpr AdKind kVideo = AdKind::rewarded_video;
 
 class GameoverFlowTest : public testing::ContentFlowTest {};
 
+TEST_F(GameoverFlowTest, TheNamesLastKeyInTheFrameOfEnterIsPartOfTheName) {
+    server.answer("/SubmitPlayerData.php", "7\n");
+    server.answer("/SubmitHighscore.php", "OK");
+    server.answer("/GetHighscore.php", "Ann\n1234\n");
+    click("Canvas/Menu/StartButton");
+    step();
+    lose_every_life();
+    ASSERT_TRUE(step_until([&] { return shown("Canvas/SubmitHighscore"); }));
+    object("Canvas/SubmitHighscore/NameField").get_component<InputField>()->text.clear();
+    input().type_text("A");
+    tap("Submit");
+    ASSERT_TRUE(step_until([&] { return server.received().size() >= 2; }));
+    EXPECT_EQ(server.received()[1].body, "id=7&name=A");
+}
+
 TEST_F(GameoverFlowTest, AGameThatMadeTheTableAsksForANameSendsItAndShowsTheTable) {
     server.answer("/SubmitPlayerData.php", "7\n");
     server.answer("/SubmitHighscore.php", "OK");

@@ -89,12 +89,16 @@ void InputField::erase_last() {
     }
 }
 
+void InputField::take_typing() {
+    if (!focused_ || typing_taken_in_frame_ == world().frame_count()) return;
+    typing_taken_in_frame_ = world().frame_count();
+    const Input& input = world().input();
+    if (!input.typed_text().empty()) type(input.typed_text());
+    for (int i = 0; i < input.backspaces(); ++i) erase_last();
+}
+
 void InputField::update() {
-    if (focused_) {
-        const Input& input = world().input();
-        if (!input.typed_text().empty()) type(input.typed_text());
-        for (int i = 0; i < input.backspaces(); ++i) erase_last();
-    }
+    take_typing();
     if (Text* label = text_component.get()) label->text = text.empty() && !focused_ ? placeholder : text;
     if (Text* counter = counter_component.get(); counter && character_limit > 0)
         counter->text = std::to_string(length()) + "/" + std::to_string(character_limit);

@@ -1,6 +1,8 @@
 #pragma once
 // The UI toolkit: text labels, filled images, sliders, input fields, buttons and on-screen touch buttons.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,10 @@ public:
     void set_text(std::string_view replacement);
     /// Characters in the text (UTF-8 aware).
     int length() const;
+    /// Takes this frame's typing (text and backspaces) into a focused field's text, once a frame whoever asks
+    /// first: the field's own update, or a component that reads the text in the frame the player confirms it
+    /// (the last key and Enter can come in one frame).
+    void take_typing();
 
 protected:
     void update() override;
@@ -97,6 +103,7 @@ protected:
 private:
     friend class UiSystem;
     bool focused_ = false;
+    std::optional<uint64_t> typing_taken_in_frame_;
 };
 
 class Button : public UiElement {
