@@ -17,16 +17,22 @@ using testing::LoopbackServer;
 constexpr AdKind kInterstitial = AdKind::interstitial;
 constexpr AdKind kVideo = AdKind::rewarded_video;
 
-class GameoverFlowTest : public testing::ContentFlowTest {};
+class GameoverFlowTest : public testing::ContentFlowTest {
+protected:
+    /// A game that makes the table (id 7, the table `table`) played to its end, at the name entry.
+    void play_to_the_name_entry(const std::string& table) {
+        server.answer("/SubmitPlayerData.php", "7\n");
+        server.answer("/SubmitHighscore.php", "OK");
+        server.answer("/GetHighscore.php", table);
+        click("Canvas/Menu/StartButton");
+        step();
+        lose_every_life();
+        ASSERT_TRUE(step_until([&] { return shown("Canvas/SubmitHighscore"); }));
+    }
+};
 
 TEST_F(GameoverFlowTest, TheNamesLastKeyInTheFrameOfEnterIsPartOfTheName) {
-    server.answer("/SubmitPlayerData.php", "7\n");
-    server.answer("/SubmitHighscore.php", "OK");
-    server.answer("/GetHighscore.php", "Ann\n1234\n");
-    click("Canvas/Menu/StartButton");
-    step();
-    lose_every_life();
-    ASSERT_TRUE(step_until([&] { return shown("Canvas/SubmitHighscore"); }));
+    play_to_the_name_entry("A\n1234\n");
     object("Canvas/SubmitHighscore/NameField").get_component<InputField>()->text.clear();
     input().type_text("A");
     tap("Submit");
@@ -35,16 +41,9 @@ TEST_F(GameoverFlowTest, TheNamesLastKeyInTheFrameOfEnterIsPartOfTheName) {
 }
 
 TEST_F(GameoverFlowTest, AGameThatMadeTheTableAsksForANameSendsItAndShowsTheTable) {
-    server.answer("/SubmitPlayerData.php", "7\n");
-    server.answer("/SubmitHighscore.php", "OK");
-    server.answer("/GetHighscore.php", "Ann LeeSmith\n1234\nBob\n5\n");
-    click("Canvas/Menu/StartButton");
-    step();
-    lose_every_life();
+    play_to_the_name_entry("Ann LeeSmith\n1234\nBob\n5\n");
     const int score = manager->score();
     const int galaxy = manager->stage();
-
-    ASSERT_TRUE(step_until([&] { return shown("Canvas/SubmitHighscore"); }));
     EXPECT_FALSE(shown("Canvas/Gameover"));
     auto* field = object("Canvas/SubmitHighscore/NameField").get_component<InputField>();
     EXPECT_EQ(world.ui().focused_field(), field) << "the keyboard goes to the name field";
