@@ -124,6 +124,9 @@ public:
     }
     template <class T>
     T* find_component() const {
+        if constexpr (declares_type<T>) {
+            if (!holds_any(T::static_type())) return nullptr;  // none in the scene
+        }
         for (const GameObject* object : scene_objects_) {
             if (!object->active_in_hierarchy()) continue;
             if (T* c = object->get_component<T>()) return c;

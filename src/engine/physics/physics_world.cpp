@@ -148,9 +148,8 @@ struct PhysicsWorld::Impl {
     /// A body came or went on `object`: the colliders on it and below it look their body up again.
     void forget_bodies_below(const GameObject& object) {
         for (const auto& component : object.components()) {
-            if (!component->type().is_a(Collider::static_type())) continue;
-            if (ColliderProxy* proxy = ColliderProxy::of(static_cast<const Collider&>(*component)))
-                proxy->forget_body();
+            const Collider* collider = component_as<Collider>(component.get());
+            if (ColliderProxy* proxy = collider ? ColliderProxy::of(*collider) : nullptr) proxy->forget_body();
         }
         for (const Transform* child : object.transform().children()) forget_bodies_below(child->object());
     }
