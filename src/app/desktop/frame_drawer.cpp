@@ -8,6 +8,7 @@
 #include "app/desktop/geometry_batch.h"
 #include "app/desktop/scene_drawer.h"
 #include "app/desktop/ship_feedback.h"
+#include "app/desktop/software_canvas.h"
 #include "app/desktop/text_cache.h"
 #include "app/desktop/ui_drawer.h"
 #include "engine/core/world.h"
@@ -51,10 +52,11 @@ std::vector<PixelRect> FrameDrawer::places_to_keep_clear(World& world, const Cam
     return places;
 }
 
-FrameDrawer::FrameDrawer(SDL_Renderer* renderer)
+FrameDrawer::FrameDrawer(SDL_Renderer* renderer, SDL_Surface* software_target)
     : renderer_(renderer),
       glow_(make_glow(renderer)),
-      batch_(std::make_unique<GeometryBatch>(renderer)),
+      canvas_(SoftwareCanvas::attach(renderer, software_target)),
+      batch_(std::make_unique<GeometryBatch>(renderer, canvas_.get())),
       text_(std::make_unique<TextCache>(renderer)),
       backdrop_(std::make_unique<BackdropDrawer>(renderer)),
       scene_(std::make_unique<SceneDrawer>(renderer, *batch_, glow_)),
@@ -67,6 +69,7 @@ FrameDrawer::~FrameDrawer() {
     backdrop_.reset();
     text_.reset();
     batch_.reset();
+    canvas_.reset();
     if (glow_) SDL_DestroyTexture(glow_);
 }
 

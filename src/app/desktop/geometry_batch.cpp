@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/desktop/software_canvas.h"
+
 namespace astral {
 namespace {
 SDL_BlendMode sdl_blend(Blend blend) {
@@ -47,23 +49,54 @@ void GeometryBatch::sprite(Vec2 center, float half, SDL_Color color) {
 
 void GeometryBatch::flush() {
     if (!indices_.empty()) {
-        SDL_BlendMode mode = sdl_blend(blend_);
-        if (texture_) SDL_SetTextureBlendMode(texture_, mode);
-        else SDL_SetRenderDrawBlendMode(renderer_, mode);
-        SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+        if (!texture_ && blend_ != Blend::add && canvas_ && canvas_->begin()) paint();
+        else render(0, indices_.size());
         triangles_drawn_ += static_cast<int>(indices_.size() / 3);
     }
     vertices_.clear();
     indices_.clear();
 }
 
+void GeometryBatch::render(size_t first, size_t last) {
+    if (first >= last) return;
+    SDL_BlendMode mode = sdl_blend(blend_);
+    if (texture_) SDL_SetTextureBlendMode(texture_, mode);
+    else SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data() + first, static_cast<int>(last - first));
+}
+
+void GeometryBatch::paint() {
+    auto same = [](const SDL_Color& a, const SDL_Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    size_t shaded = 0;  // where the run of triangles of more than one colour, not drawn yet, starts
+    for (size_t i = 0; i < indices_.size(); i += 3) {
+        const SDL_Vertex &a = vertices_[static_cast<size_t>(indices_[i])],
+                         &b = vertices_[static_cast<size_t>(indices_[i + 1])],
+                         &c = vertices_[static_cast<size_t>(indices_[i + 2])];
+        if (!same(a.color, b.color) || !same(a.color, c.color)) continue;
+        if (shaded < i) {
+            render(shaded, i);
+            canvas_->begin();
+        }
+        shaded = i + 3;
+        const SDL_FPoint points[3] = {a.position, b.position, c.position};
+        canvas_->fill_triangle(points, a.color, blend_ == Blend::alpha);
+    }
+    render(shaded, indices_.size());
+}
+
 void GeometryBatch::fill_rect(float x, float y, float width, float height, SDL_Color color, Blend blend) {
     if (color.a == 0 || width <= 0 || height <= 0) return;
     flush();
+    SDL_FRect rect{x + offset_.x, screen_height_ - y - offset_.y - height, width, height};
+    if (blend == Blend::alpha && canvas_ && canvas_->begin()) {
+        canvas_->blend_rect(rect, color);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, sdl_blend(blend));
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_FRect rect{x + offset_.x, screen_height_ - y - offset_.y - height, width, height};
     SDL_RenderFillRectF(renderer_, &rect);
 }
 

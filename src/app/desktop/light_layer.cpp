@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/desktop/software_canvas.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -55,8 +57,9 @@ Uint32 read_back_format(SDL_Renderer* renderer) {
 
 }  // namespace
 
-LightLayer::LightLayer(SDL_Renderer* renderer)
+LightLayer::LightLayer(SDL_Renderer* renderer, SoftwareCanvas* canvas)
     : renderer_(renderer),
+      canvas_(canvas),
       read_back_(is_software(renderer)),
       format_(read_back_ ? read_back_format(renderer) : Uint32{SDL_PIXELFORMAT_ARGB8888}) {}
 
@@ -237,10 +240,12 @@ bool LightLayer::prepare_texture() {
 void LightLayer::composite() {
     if (!lit_) return;
     lit_ = false;
-    bool ready = area_.w > 0 && area_.h > 0 && prepare_texture();
+    bool direct = canvas_ && canvas_->begin() && SDL_RectEquals(&canvas_->clip(), &area_);
+    bool ready = direct || (area_.w > 0 && area_.h > 0 && prepare_texture());
     for (size_t band = 0; band < band_left_.size(); ++band) {
         if (band_left_[band] >= band_right_[band]) continue;
-        if (ready) composite_band(static_cast<int>(band));
+        if (direct) add_to_canvas(static_cast<int>(band));
+        else if (ready) composite_band(static_cast<int>(band));
         int top = static_cast<int>(band) * kBand, bottom = std::min(top + kBand, area_.h);
         for (int y = top; y < bottom; ++y) {
             std::memset(light_.data() + (static_cast<size_t>(y) * area_.w + band_left_[band]) * 4, 0,
@@ -248,6 +253,16 @@ void LightLayer::composite() {
         }
         band_left_[band] = area_.w;
         band_right_[band] = 0;
+    }
+}
+
+void LightLayer::add_to_canvas(int band) {
+    int top = band * kBand, bottom = std::min(top + kBand, area_.h);
+    int left = band_left_[static_cast<size_t>(band)], width = band_right_[static_cast<size_t>(band)] - left;
+    for (int y = top; y < bottom; ++y) {
+        // The light's alpha is 0: the target's top byte stays as it was.
+        add_saturated(canvas_->pixel(area_.x + left, area_.y + y),
+                      light_.data() + (static_cast<size_t>(y) * area_.w + left) * 4, static_cast<size_t>(width) * 4);
     }
 }
 

@@ -4,8 +4,9 @@
 // texture's pixels one by one several times slower than it copies them. Saturating adds give the same sum in
 // any order, so the gathered light looks as each halo added on its own would.
 //
-// With the software renderer the covered rows are read back, the light added to them and the result copied in
-// place; other renderers get the light as a texture added over the frame.
+// With the software renderer the light is added to the covered rows where they lie (or, when they cannot be
+// written directly, read back, added to and copied in place); other renderers get the light as a texture added
+// over the frame.
 
 #include <SDL.h>
 
@@ -16,6 +17,8 @@
 
 namespace astral {
 
+class SoftwareCanvas;
+
 /// Light ready to add, premultiplied by its alpha: 4 bytes a pixel in the order of ARGB8888 in memory.
 struct LightSprite {
     int size = 0;  ///< pixels across and down
@@ -24,8 +27,8 @@ struct LightSprite {
 
 class LightLayer {
 public:
-    /// The renderer must outlive the layer.
-    explicit LightLayer(SDL_Renderer* renderer);
+    /// The renderer (and the canvas over its target, if given) must outlive the layer.
+    explicit LightLayer(SDL_Renderer* renderer, SoftwareCanvas* canvas = nullptr);
     ~LightLayer();
     LightLayer(const LightLayer&) = delete;
     LightLayer& operator=(const LightLayer&) = delete;
@@ -60,8 +63,11 @@ private:
     void add_pixel(uint8_t* at, SDL_Color color, float share);
     bool prepare_texture();
     void composite_band(int band);
+    /// Adds a band's light to the target's pixels where they lie.
+    void add_to_canvas(int band);
 
     SDL_Renderer* renderer_;
+    SoftwareCanvas* canvas_;
     bool read_back_;  ///< the software renderer: read the drawn rows back rather than add a texture
     Uint32 format_;   ///< of the rows read back and of the texture
     SDL_Rect area_{};
