@@ -38,57 +38,58 @@ int64_t floor_div(int64_t n, int64_t d) {  // d > 0
     return q * d > n ? q - 1 : q;
 }
 
-/// One edge of a triangle as a bound on the columns of each row, walked down the rows in whole numbers.
-/// A pixel of column x is inside the edge when `slope * x >= limit`; `limit` grows by a fixed step from row to
-/// row, so the bound, floor(-limit / |slope|), moves by a fixed quotient and remainder.
-class EdgeWalk {
-public:
-    /// The edge from a to b, for rows from `row` on: SDL's edge function at the pixel centre (2 x + 1,
-    /// 2 row + 1), signed so that inside is positive, plus the top-left rule's bias, must not be negative.
-    EdgeWalk(SDL_Point a, SDL_Point b, bool clockwise, int row) {
+/// SDL's inside test for one edge of a triangle, from a to b, on the rows from `row` on: its edge function at
+/// the pixel centre (2 x + 1, 2 row + 1), signed so that inside is positive, plus the top-left rule's bias, must
+/// not be negative. The function is linear in x, so the test is `slope * x >= limit`, and `limit` grows by a
+/// fixed step from row to row.
+struct EdgeTest {
+    int64_t slope, limit, limit_step;
+
+    EdgeTest(SDL_Point a, SDL_Point b, bool clockwise, int row) {
         int64_t sign = clockwise ? 1 : -1;
         int64_t bias = top_left(a, b, clockwise) ? 0 : -1;
-        // sign * cross(a, b, 2 x + 1, py) + bias >= 0 is (2 m) x >= limit, cross being linear in x.
-        int64_t m = -sign * (b.y - a.y);
-        slope_ = 2 * m;
-        int64_t limit = -(sign * cross(a, b, 1, 2 * int64_t{row} + 1) + bias);
-        int64_t limit_step = -2 * sign * (b.x - a.x);
-        if (slope_ == 0) {
-            level_limit_ = limit;
-            level_step_ = limit_step;
-            return;
-        }
-        divisor_ = slope_ > 0 ? slope_ : -slope_;
-        quotient_ = floor_div(-limit, divisor_);
-        remainder_ = -limit - quotient_ * divisor_;
-        quotient_step_ = floor_div(-limit_step, divisor_);
-        remainder_step_ = -limit_step - quotient_step_ * divisor_;
+        slope = -2 * sign * (b.y - a.y);
+        limit = -(sign * cross(a, b, 1, 2 * int64_t{row} + 1) + bias);
+        limit_step = -2 * sign * (b.x - a.x);
     }
+};
 
-    /// Narrows [left, right] to this edge's inside on the current row.
-    void bound(int64_t& left, int64_t& right) const {
-        if (slope_ > 0) left = std::max(left, -quotient_);   // x >= ceil(limit / slope)
-        else if (slope_ < 0) right = std::min(right, quotient_);  // x <= floor(limit / slope)
-        else if (level_limit_ > 0) right = left - 1;  // the outer side of a level edge: no pixel
+/// An edge's bound on the columns, floor(-limit / |slope|), walked down the rows in whole numbers: it moves by
+/// a fixed quotient and remainder. Bounds from the left are negated (x >= ceil(limit / slope)); bounds from the
+/// right are not (x <= floor(limit / slope)).
+class EdgeWalk {
+public:
+    EdgeWalk() = default;
+    explicit EdgeWalk(const EdgeTest& e) : divisor_(e.slope > 0 ? e.slope : -e.slope) {
+        quotient_ = floor_div(-e.limit, divisor_);
+        remainder_ = -e.limit - quotient_ * divisor_;
+        quotient_step_ = floor_div(-e.limit_step, divisor_);
+        remainder_step_ = -e.limit_step - quotient_step_ * divisor_;
     }
+    int64_t bound() const { return quotient_; }
     void next_row() {
-        if (slope_ == 0) {
-            level_limit_ += level_step_;
-            return;
-        }
-        quotient_ += quotient_step_;
         remainder_ += remainder_step_;
-        if (remainder_ >= divisor_) {
-            ++quotient_;
-            remainder_ -= divisor_;
-        }
+        int64_t carry = remainder_ >= divisor_;
+        quotient_ += quotient_step_ + carry;
+        remainder_ -= carry * divisor_;
     }
 
 private:
-    int64_t slope_ = 0;
     int64_t divisor_ = 1, quotient_ = 0, remainder_ = 0, quotient_step_ = 0, remainder_step_ = 0;
-    int64_t level_limit_ = 0, level_step_ = 0;
 };
+
+/// Narrows the rows [first, last) of a triangle's box to those a level edge (slope 0) keeps: its limit, given
+/// at row `top`, must not be above 0.
+void keep_rows(const EdgeTest& e, int top, int& first, int& last) {
+    // limit + k * step <= 0 on the k-th row after `top`.
+    if (e.limit_step == 0) {
+        if (e.limit > 0) last = first;
+    } else if (e.limit_step > 0) {
+        last = static_cast<int>(std::min<int64_t>(last, top + floor_div(-e.limit, e.limit_step) + 1));
+    } else {
+        first = static_cast<int>(std::max<int64_t>(first, top - floor_div(-e.limit, -e.limit_step)));
+    }
+}
 
 /// The source's share of SDL's software blit at `alpha` (1 to 254): `s a >> 8` in each colour channel, and
 /// the top byte's `255 a >> 8`.
@@ -185,21 +186,11 @@ uint8_t* SoftwareCanvas::pixel(int x, int y) const {
            static_cast<size_t>(x) * 4;
 }
 
-void SoftwareCanvas::fill_span(int y, int left, int right, uint32_t color, int alpha) {
-    auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
-    if (alpha == 255) {
-        std::fill(row + left, row + right + 1, color);
-        return;
-    }
-    uint32_t share = blit_source(color & kRgbMask, static_cast<uint32_t>(alpha)), keep = 255u - alpha;
-    for (int x = left; x <= right; ++x) row[x] = blit_blend(row[x], share, keep);
-}
-
-void SoftwareCanvas::fill_triangle(const SDL_FPoint (&points)[3], SDL_Color color, bool blend) {
+template <class Fill>
+void SoftwareCanvas::walk_triangle(const SDL_FPoint (&points)[3], Fill fill) const {
     const SDL_Point d[3] = {fixed_point(points[0]), fixed_point(points[1]), fixed_point(points[2])};
     int64_t area = cross(d[0], d[1], d[2].x, d[2].y);
-    int alpha = blend ? color.a : 255;
-    if (area == 0 || alpha == 0) return;
+    if (area == 0) return;
     // The bounding box in whole pixels, [x0, x1) by [y0, y1), cut to the clip.
     int x0 = std::max(std::min({d[0].x, d[1].x, d[2].x}) / 2, clip_.x);
     int x1 = std::min(std::max({d[0].x, d[1].x, d[2].x}) / 2, clip_.x + clip_.w);
@@ -207,16 +198,44 @@ void SoftwareCanvas::fill_triangle(const SDL_FPoint (&points)[3], SDL_Color colo
     int y1 = std::min(std::max({d[0].y, d[1].y, d[2].y}) / 2, clip_.y + clip_.h);
     if (x0 >= x1 || y0 >= y1) return;
     bool clockwise = area > 0;
-    EdgeWalk edges[3] = {EdgeWalk(d[1], d[2], clockwise, y0), EdgeWalk(d[2], d[0], clockwise, y0),
-                         EdgeWalk(d[0], d[1], clockwise, y0)};
-    auto mapped = (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b | 0xFF000000u;
-    for (int y = y0; y < y1; ++y) {
-        int64_t left = x0, right = x1 - 1;
-        for (EdgeWalk& e : edges) {
-            e.bound(left, right);
-            e.next_row();
+    const EdgeTest edges[3] = {{d[1], d[2], clockwise, y0}, {d[2], d[0], clockwise, y0}, {d[0], d[1], clockwise, y0}};
+    // Two bounds from each side (one of them twice when only one edge bounds that side), level edges as rows.
+    EdgeWalk from_left[2], from_right[2];
+    int lefts = 0, rights = 0, first = y0, last = y1;
+    for (const EdgeTest& e : edges) {
+        if (e.slope > 0) from_left[lefts++] = EdgeWalk(e);
+        else if (e.slope < 0) from_right[rights++] = EdgeWalk(e);
+        else keep_rows(e, y0, first, last);
+    }
+    if (lefts == 0 || rights == 0) return;
+    if (lefts == 1) from_left[1] = from_left[0];
+    if (rights == 1) from_right[1] = from_right[0];
+    for (int y = y0; y < first; ++y) {
+        for (EdgeWalk* w : {&from_left[0], &from_left[1], &from_right[0], &from_right[1]}) w->next_row();
+    }
+    for (int y = first; y < last; ++y) {
+        int64_t left = std::max({int64_t{x0}, -from_left[0].bound(), -from_left[1].bound()});
+        int64_t right = std::min({int64_t{x1 - 1}, from_right[0].bound(), from_right[1].bound()});
+        if (left <= right) {
+            auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
+            fill(row + left, row + right + 1);
         }
-        if (left <= right) fill_span(y, static_cast<int>(left), static_cast<int>(right), mapped, alpha);
+        for (EdgeWalk* w : {&from_left[0], &from_left[1], &from_right[0], &from_right[1]}) w->next_row();
+    }
+}
+
+void SoftwareCanvas::fill_triangle(const SDL_FPoint (&points)[3], SDL_Color color, bool blend) {
+    int alpha = blend ? color.a : 255;
+    uint32_t rgb = (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+    if (alpha == 255) {
+        walk_triangle(points, [opaque = rgb | 0xFF000000u](uint32_t* from, uint32_t* to) {
+            for (uint32_t* p = from; p < to; ++p) *p = opaque;
+        });
+    } else if (alpha > 0) {
+        uint32_t share = blit_source(rgb, static_cast<uint32_t>(alpha)), keep = 255u - static_cast<uint32_t>(alpha);
+        walk_triangle(points, [share, keep](uint32_t* from, uint32_t* to) {
+            for (uint32_t* p = from; p < to; ++p) *p = blit_blend(*p, share, keep);
+        });
     }
 }
 

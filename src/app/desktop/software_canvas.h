@@ -42,8 +42,9 @@ private:
         : renderer_(renderer), window_(window), surface_(surface) {}
     /// Whether what the renderer draws lands in `surface`, checked with one pixel put back afterwards.
     bool probe(SDL_Surface* surface);
-    /// Fills columns [left, right] of row `y`.
-    void fill_span(int y, int left, int right, uint32_t color, int alpha);
+    /// Calls `fill(from, to)` with the pixels of each row of the triangle, as SDL covers them, inside the clip.
+    template <class Fill>
+    void walk_triangle(const SDL_FPoint (&points)[3], Fill fill) const;
 
     SDL_Renderer* renderer_;
     SDL_Window* window_;    ///< whose surface is the target, looked up again at each begin(); null: a fixed one
