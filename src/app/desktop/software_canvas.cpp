@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace astral {
 namespace {
 
@@ -103,6 +107,40 @@ uint32_t blit_blend(uint32_t destination, uint32_t source_share, uint32_t keep) 
     uint32_t rb = ((destination & 0xFF00FF) * keep >> 8) & 0xFF00FF;
     uint32_t ag = (((destination >> 8) & 0xFF00FF) * keep) & 0xFF00FF00;
     return source_share + (rb | ag);
+}
+
+/// SDL's software blit of pixels with their own alpha (ARGB8888) over a row: copied where opaque, left where
+/// clear, else blit_blend's arithmetic with the pixel's alpha.
+void blit_row(uint32_t* to, const uint32_t* from, int count) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(0xFF), opaque = _mm_set1_epi32(0xFF);
+    const __m128i top_lanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    // Two pixels in 16-bit lanes: source times its alpha (the top lane times 255), plus what is there times
+    // 255 - alpha, each shifted down by 8.
+    auto mix = [&](__m128i s, __m128i d) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m128i taken = _mm_srli_epi16(_mm_mullo_epi16(s, _mm_or_si128(a, top_lanes)), 8);
+        __m128i kept = _mm_srli_epi16(_mm_mullo_epi16(d, _mm_xor_si128(a, full)), 8);
+        return _mm_add_epi16(taken, kept);
+    };
+    for (; x + 4 <= count; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        __m128i mixed = _mm_packus_epi16(mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                         mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        __m128i alpha = _mm_srli_epi32(s, 24);
+        __m128i is_opaque = _mm_cmpeq_epi32(alpha, opaque), is_clear = _mm_cmpeq_epi32(alpha, zero);
+        __m128i result = _mm_or_si128(_mm_and_si128(is_opaque, s), _mm_and_si128(is_clear, d));
+        result = _mm_or_si128(result, _mm_andnot_si128(_mm_or_si128(is_opaque, is_clear), mixed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), result);
+    }
+#endif
+    for (; x < count; ++x) {
+        uint32_t s = from[x], alpha = s >> 24;
+        if (alpha == 255) to[x] = s;
+        else if (alpha > 0) to[x] = blit_blend(to[x], blit_source(s & kRgbMask, alpha), 255 - alpha);
+    }
 }
 
 }  // namespace
@@ -258,6 +296,15 @@ void SoftwareCanvas::blend_rect(const SDL_FRect& rect, SDL_Color color) {
             row[x] = added + ((uint32_t{kept[p >> 24]} << 24) | (uint32_t{kept[p >> 16 & 0xFF]} << 16) |
                               (uint32_t{kept[p >> 8 & 0xFF]} << 8) | kept[p & 0xFF]);
         }
+    }
+}
+
+void SoftwareCanvas::blend_pixels(const uint32_t* pixels, int width, int height, SDL_FPoint at) {
+    SDL_Rect whole{static_cast<int>(at.x), static_cast<int>(at.y), width, height}, cut{};
+    if (!SDL_IntersectRect(&whole, &clip_, &cut)) return;
+    for (int y = cut.y; y < cut.y + cut.h; ++y) {
+        const uint32_t* from = pixels + static_cast<size_t>(y - whole.y) * width + (cut.x - whole.x);
+        blit_row(reinterpret_cast<uint32_t*>(pixel(cut.x, y)), from, cut.w);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "app/desktop/software_target.h"
 
@@ -88,6 +90,29 @@ TEST_F(SoftwareCanvasTest, BlendedRectanglesMixAsSdlsFill) {
         SDL_RenderFillRectF(sdl.renderer(), &rect);
         canvas->blend_rect(rect, color);
     }
+    EXPECT_EQ(differences(), 0);
+}
+
+TEST_F(SoftwareCanvasTest, ImagesBlendByTheirOwnAlphaAsSdlsCopy) {
+    constexpr int kWidth = 37, kHeight = 23;  // rows that do not end on a multiple of four pixels
+    std::vector<Uint32> pixels(kWidth * kHeight);
+    for (Uint32& p : pixels) {
+        SDL_Color c = colour();
+        p = Uint32{c.a} << 24 | Uint32{c.r} << 16 | Uint32{c.g} << 8 | c.b;
+    }
+    SDL_Texture* texture =
+        SDL_CreateTexture(sdl.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
+    ASSERT_TRUE(texture) << SDL_GetError();
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect clip{50, 60, 400, 800};
+    clip_both(&clip);
+    for (int i = 0; i < 120; ++i) {
+        SDL_FRect at{std::round(coordinate(20, 470)), std::round(coordinate(40, 880)), kWidth, kHeight};
+        SDL_RenderCopyF(sdl.renderer(), texture, nullptr, &at);
+        canvas->blend_pixels(pixels.data(), kWidth, kHeight, {at.x, at.y});
+    }
+    SDL_DestroyTexture(texture);
     EXPECT_EQ(differences(), 0);
 }
 
