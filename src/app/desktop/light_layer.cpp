@@ -79,16 +79,22 @@ void LightLayer::begin() {
         clip = {0, 0, 0, 0};
         SDL_GetRendererOutputSize(renderer_, &clip.w, &clip.h);
     }
-    if (clip.w != area_.w || clip.h != area_.h) {
-        light_.assign(static_cast<size_t>(std::max(clip.w, 0)) * std::max(clip.h, 0) * 4, 0);
-        int bands = (std::max(clip.h, 0) + kBand - 1) / kBand;
-        band_left_.assign(static_cast<size_t>(bands), clip.w);
-        band_right_.assign(static_cast<size_t>(bands), 0);
-    }
     area_ = clip;
+    direct_ = canvas_ && canvas_->begin() && SDL_RectEquals(&canvas_->clip(), &area_);
+    if (direct_ || (clip.w == gathered_size_.x && clip.h == gathered_size_.y)) return;
+    gathered_size_ = {clip.w, clip.h};
+    light_.assign(static_cast<size_t>(std::max(clip.w, 0)) * static_cast<size_t>(std::max(clip.h, 0)) * 4, 0);
+    int bands = (std::max(clip.h, 0) + kBand - 1) / kBand;
+    band_left_.assign(static_cast<size_t>(bands), clip.w);
+    band_right_.assign(static_cast<size_t>(bands), 0);
+}
+
+void LightLayer::sync() const {
+    if (direct_) canvas_->sync();
 }
 
 uint8_t* LightLayer::row(int x, int y, int count) {
+    if (direct_) return canvas_->pixel(area_.x + x, area_.y + y);
     lit_ = true;
     auto band = static_cast<size_t>(y / kBand);
     band_left_[band] = std::min(band_left_[band], x);
@@ -97,6 +103,7 @@ uint8_t* LightLayer::row(int x, int y, int count) {
 }
 
 void LightLayer::add(const LightSprite& sprite, int left, int top) {
+    sync();
     int x0 = std::max(left - area_.x, 0), x1 = std::min(left - area_.x + sprite.size, area_.w);
     int y0 = std::max(top - area_.y, 0), y1 = std::min(top - area_.y + sprite.size, area_.h);
     if (x0 >= x1 || y0 >= y1) return;
@@ -117,6 +124,7 @@ void LightLayer::add_pixel(uint8_t* at, SDL_Color color, float share) {
 }
 
 void LightLayer::add_disc(Vec2 center, float radius, SDL_Color color) {
+    sync();
     if (radius <= 0 || color.a == 0) return;
     // The light at each squared distance (a share of the radius squared), made once for this colour.
     constexpr int kSteps = 128;
@@ -153,6 +161,7 @@ void LightLayer::add_disc(Vec2 center, float radius, SDL_Color color) {
 }
 
 void LightLayer::add_ring(Vec2 center, float radius, float thickness, SDL_Color color) {
+    sync();
     if (radius <= 0 || thickness <= 0 || color.a == 0) return;
     float half = thickness * 0.5f, outer = radius + half, inner = std::max(radius - half, 0.0f);
     float cx = center.x - static_cast<float>(area_.x), cy = center.y - static_cast<float>(area_.y);
@@ -181,6 +190,7 @@ void LightLayer::add_ring(Vec2 center, float radius, float thickness, SDL_Color 
 }
 
 void LightLayer::add_band(Vec2 a, Vec2 b, float width_a, float width_b, SDL_Color color, bool soft) {
+    sync();
     Vec2 delta = b - a;
     float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
     if (length <= 0 || color.a == 0) return;
@@ -240,12 +250,10 @@ bool LightLayer::prepare_texture() {
 void LightLayer::composite() {
     if (!lit_) return;
     lit_ = false;
-    bool direct = canvas_ && canvas_->begin() && SDL_RectEquals(&canvas_->clip(), &area_);
-    bool ready = direct || (area_.w > 0 && area_.h > 0 && prepare_texture());
+    bool ready = area_.w > 0 && area_.h > 0 && prepare_texture();
     for (size_t band = 0; band < band_left_.size(); ++band) {
         if (band_left_[band] >= band_right_[band]) continue;
-        if (direct) add_to_canvas(static_cast<int>(band));
-        else if (ready) composite_band(static_cast<int>(band));
+        if (ready) composite_band(static_cast<int>(band));
         int top = static_cast<int>(band) * kBand, bottom = std::min(top + kBand, area_.h);
         for (int y = top; y < bottom; ++y) {
             std::memset(light_.data() + (static_cast<size_t>(y) * area_.w + band_left_[band]) * 4, 0,
@@ -253,16 +261,6 @@ void LightLayer::composite() {
         }
         band_left_[band] = area_.w;
         band_right_[band] = 0;
-    }
-}
-
-void LightLayer::add_to_canvas(int band) {
-    int top = band * kBand, bottom = std::min(top + kBand, area_.h);
-    int left = band_left_[static_cast<size_t>(band)], width = band_right_[static_cast<size_t>(band)] - left;
-    for (int y = top; y < bottom; ++y) {
-        // The light's alpha is 0: the target's top byte stays as it was.
-        add_saturated(canvas_->pixel(area_.x + left, area_.y + y),
-                      light_.data() + (static_cast<size_t>(y) * area_.w + left) * 4, static_cast<size_t>(width) * 4);
     }
 }
 

@@ -82,19 +82,6 @@ private:
     int64_t divisor_ = 1, quotient_ = 0, remainder_ = 0, quotient_step_ = 0, remainder_step_ = 0;
 };
 
-/// Narrows the rows [first, last) of a triangle's box to those a level edge (slope 0) keeps: its limit, given
-/// at row `top`, must not be above 0.
-void keep_rows(const EdgeTest& e, int top, int& first, int& last) {
-    // limit + k * step <= 0 on the k-th row after `top`.
-    if (e.limit_step == 0) {
-        if (e.limit > 0) last = first;
-    } else if (e.limit_step > 0) {
-        last = static_cast<int>(std::min<int64_t>(last, top + floor_div(-e.limit, e.limit_step) + 1));
-    } else {
-        first = static_cast<int>(std::max<int64_t>(first, top - floor_div(-e.limit, -e.limit_step)));
-    }
-}
-
 /// The source's share of SDL's software blit at `alpha` (1 to 254): `s a >> 8` in each colour channel, and
 /// the top byte's `255 a >> 8`.
 uint32_t blit_source(uint32_t rgb, uint32_t alpha) {
@@ -236,30 +223,38 @@ void SoftwareCanvas::walk_triangle(const SDL_FPoint (&points)[3], Fill fill) con
     int y1 = std::min(std::max({d[0].y, d[1].y, d[2].y}) / 2, clip_.y + clip_.h);
     if (x0 >= x1 || y0 >= y1) return;
     bool clockwise = area > 0;
-    const EdgeTest edges[3] = {{d[1], d[2], clockwise, y0}, {d[2], d[0], clockwise, y0}, {d[0], d[1], clockwise, y0}};
-    // Two bounds from each side (one of them twice when only one edge bounds that side), level edges as rows.
-    EdgeWalk from_left[2], from_right[2];
-    int lefts = 0, rights = 0, first = y0, last = y1;
-    for (const EdgeTest& e : edges) {
-        if (e.slope > 0) from_left[lefts++] = EdgeWalk(e);
-        else if (e.slope < 0) from_right[rights++] = EdgeWalk(e);
-        else keep_rows(e, y0, first, last);
-    }
-    if (lefts == 0 || rights == 0) return;
-    if (lefts == 1) from_left[1] = from_left[0];
-    if (rights == 1) from_right[1] = from_right[0];
-    for (int y = y0; y < first; ++y) {
-        for (EdgeWalk* w : {&from_left[0], &from_left[1], &from_right[0], &from_right[1]}) w->next_row();
-    }
-    for (int y = first; y < last; ++y) {
-        int64_t left = std::max({int64_t{x0}, -from_left[0].bound(), -from_left[1].bound()});
-        int64_t right = std::min({int64_t{x1 - 1}, from_right[0].bound(), from_right[1].bound()});
-        if (left <= right) {
-            auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
-            fill(row + left, row + right + 1);
+    // Edge k is the one facing vertex k. Pixel centres lie on odd rows and vertices on even ones, so a row
+    // never passes through a vertex: above the middle vertex only the long edge and the edge from the top
+    // vertex bound it, below only the long edge and the edge to the bottom one.
+    const SDL_Point ends[3][2] = {{d[1], d[2]}, {d[2], d[0]}, {d[0], d[1]}};
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int a, int b) { return d[a].y < d[b].y; });
+    int top = order[0], middle = order[1], bottom = order[2];
+    int middle_row = std::clamp(d[middle].y / 2, y0, y1);
+    auto edge = [&](int facing, int row) { return EdgeTest(ends[facing][0], ends[facing][1], clockwise, row); };
+    EdgeTest long_edge = edge(middle, y0);
+    EdgeWalk long_walk(long_edge);
+    int long_row = y0;  // where long_walk is
+    // The rows [first, last) between the long edge and `side`, walked from `first`.
+    auto rows = [&](int first, int last, const EdgeTest& side) {
+        if (first >= last || (side.slope > 0) == (long_edge.slope > 0) || side.slope == 0) return;
+        if (long_row != first) long_walk = EdgeWalk(edge(middle, first));
+        EdgeWalk side_walk(side);
+        EdgeWalk& from_left = long_edge.slope > 0 ? long_walk : side_walk;
+        EdgeWalk& from_right = long_edge.slope > 0 ? side_walk : long_walk;
+        for (int y = first; y < last; ++y) {
+            int64_t left = std::max(int64_t{x0}, -from_left.bound()), right = std::min(int64_t{x1 - 1}, from_right.bound());
+            if (left <= right) {
+                auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
+                fill(row + left, row + right + 1);
+            }
+            from_left.next_row();
+            from_right.next_row();
         }
-        for (EdgeWalk* w : {&from_left[0], &from_left[1], &from_right[0], &from_right[1]}) w->next_row();
-    }
+        long_row = last;
+    };
+    rows(y0, middle_row, edge(bottom, y0));
+    rows(middle_row, y1, edge(top, middle_row));
 }
 
 void SoftwareCanvas::fill_triangle(const SDL_FPoint (&points)[3], SDL_Color color, bool blend) {

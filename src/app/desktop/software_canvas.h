@@ -26,6 +26,8 @@ public:
     /// rectangle is read. False when the target cannot be written directly now (draw through the renderer).
     bool begin();
 
+    /// Draws what the renderer has queued, before more direct writes after begin().
+    void sync() const { SDL_RenderFlush(renderer_); }
     /// The renderer's clip rectangle on the target (the whole target without one), as of begin().
     const SDL_Rect& clip() const { return clip_; }
     /// Pixel `x` of row `y` of the target, as 4 bytes in ARGB8888's memory order (no bounds check).
