@@ -22,17 +22,21 @@ bool writable_format(const SDL_Surface* surface) {
 
 /// A vertex as SDL's software renderer takes it: cut to a whole pixel, then doubled so that pixel centres
 /// (2 x + 1) are whole numbers. Far-off points are pulled in first, where nothing they cover can show.
-SDL_Point fixed_point(SDL_FPoint p) {
+struct FixedPoint {
+    int64_t x, y;
+};
+FixedPoint fixed_point(SDL_FPoint p) {
     constexpr float kFar = 1 << 20;
-    return {static_cast<int>(std::clamp(p.x, -kFar, kFar)) * 2, static_cast<int>(std::clamp(p.y, -kFar, kFar)) * 2};
+    return {int64_t{static_cast<int>(std::clamp(p.x, -kFar, kFar))} * 2,
+            int64_t{static_cast<int>(std::clamp(p.y, -kFar, kFar))} * 2};
 }
 
-int64_t cross(SDL_Point a, SDL_Point b, int64_t x, int64_t y) {
-    return int64_t{b.x - a.x} * (y - a.y) - int64_t{b.y - a.y} * (x - a.x);
+int64_t cross(const FixedPoint& a, const FixedPoint& b, int64_t x, int64_t y) {
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
 }
 
 /// SDL's top-left rule: pixels whose centre lies on this edge belong to the triangle.
-bool top_left(SDL_Point a, SDL_Point b, bool clockwise) {
+bool top_left(const FixedPoint& a, const FixedPoint& b, bool clockwise) {
     if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
     return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
@@ -49,7 +53,7 @@ int64_t floor_div(int64_t n, int64_t d) {  // d > 0
 struct EdgeTest {
     int64_t slope, limit, limit_step;
 
-    EdgeTest(SDL_Point a, SDL_Point b, bool clockwise, int row) {
+    EdgeTest(const FixedPoint& a, const FixedPoint& b, bool clockwise, int row) {
         int64_t sign = clockwise ? 1 : -1;
         int64_t bias = top_left(a, b, clockwise) ? 0 : -1;
         slope = -2 * sign * (b.y - a.y);
@@ -206,32 +210,27 @@ bool SoftwareCanvas::begin() {
     return true;
 }
 
-uint8_t* SoftwareCanvas::pixel(int x, int y) const {
-    return static_cast<uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch +
-           static_cast<size_t>(x) * 4;
-}
-
 template <class Fill>
 void SoftwareCanvas::walk_triangle(const SDL_FPoint (&points)[3], Fill fill) const {
-    const SDL_Point d[3] = {fixed_point(points[0]), fixed_point(points[1]), fixed_point(points[2])};
+    const FixedPoint d[3] = {fixed_point(points[0]), fixed_point(points[1]), fixed_point(points[2])};
     int64_t area = cross(d[0], d[1], d[2].x, d[2].y);
     if (area == 0) return;
     // The bounding box in whole pixels, [x0, x1) by [y0, y1), cut to the clip.
-    int x0 = std::max(std::min({d[0].x, d[1].x, d[2].x}) / 2, clip_.x);
-    int x1 = std::min(std::max({d[0].x, d[1].x, d[2].x}) / 2, clip_.x + clip_.w);
-    int y0 = std::max(std::min({d[0].y, d[1].y, d[2].y}) / 2, clip_.y);
-    int y1 = std::min(std::max({d[0].y, d[1].y, d[2].y}) / 2, clip_.y + clip_.h);
+    auto pixel_of = [](int64_t fixed) { return static_cast<int>(fixed / 2); };
+    int x0 = std::max(pixel_of(std::min({d[0].x, d[1].x, d[2].x})), clip_.x);
+    int x1 = std::min(pixel_of(std::max({d[0].x, d[1].x, d[2].x})), clip_.x + clip_.w);
+    int y0 = std::max(pixel_of(std::min({d[0].y, d[1].y, d[2].y})), clip_.y);
+    int y1 = std::min(pixel_of(std::max({d[0].y, d[1].y, d[2].y})), clip_.y + clip_.h);
     if (x0 >= x1 || y0 >= y1) return;
     bool clockwise = area > 0;
     // Edge k is the one facing vertex k. Pixel centres lie on odd rows and vertices on even ones, so a row
     // never passes through a vertex: above the middle vertex only the long edge and the edge from the top
     // vertex bound it, below only the long edge and the edge to the bottom one.
-    const SDL_Point ends[3][2] = {{d[1], d[2]}, {d[2], d[0]}, {d[0], d[1]}};
     int order[3] = {0, 1, 2};
     std::sort(order, order + 3, [&](int a, int b) { return d[a].y < d[b].y; });
     int top = order[0], middle = order[1], bottom = order[2];
-    int middle_row = std::clamp(d[middle].y / 2, y0, y1);
-    auto edge = [&](int facing, int row) { return EdgeTest(ends[facing][0], ends[facing][1], clockwise, row); };
+    int middle_row = std::clamp(pixel_of(d[middle].y), y0, y1);
+    auto edge = [&](int facing, int row) { return EdgeTest(d[(facing + 1) % 3], d[(facing + 2) % 3], clockwise, row); };
     EdgeTest long_edge = edge(middle, y0);
     EdgeWalk long_walk(long_edge);
     int long_row = y0;  // where long_walk is

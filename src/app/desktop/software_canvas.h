@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +32,10 @@ public:
     /// The renderer's clip rectangle on the target (the whole target without one), as of begin().
     const SDL_Rect& clip() const { return clip_; }
     /// Pixel `x` of row `y` of the target, as 4 bytes in ARGB8888's memory order (no bounds check).
-    uint8_t* pixel(int x, int y) const;
+    uint8_t* pixel(int x, int y) const {
+        return static_cast<uint8_t*>(surface_->pixels) + static_cast<ptrdiff_t>(y) * surface_->pitch +
+               static_cast<ptrdiff_t>(x) * 4;
+    }
 
     /// A triangle of one colour at target points (SDL's top-left origin), as SDL_RenderGeometry fills it with
     /// blending off (`blend` false) or alpha blending.
