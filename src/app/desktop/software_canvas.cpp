@@ -276,19 +276,33 @@ void SoftwareCanvas::blend_rect(const SDL_FRect& rect, SDL_Color color) {
                    std::max(static_cast<int>(rect.h), 1)};
     SDL_Rect cut{};
     if (color.a == 0 || !SDL_IntersectRect(&whole, &clip_, &cut)) return;
-    // SDL's blended fill: the colour premultiplied by its alpha, what is there kept by 255 - alpha, each / 255.
+    // SDL's blended fill: the colour premultiplied by its alpha, plus what is there times 255 - alpha, each
+    // divided by 255 and rounded down.
     auto mul = [](unsigned a, unsigned b) { return a * b / 255; };
     unsigned keep = 255u - color.a;
     uint32_t added = (mul(color.r, color.a) << 16) | (mul(color.g, color.a) << 8) | mul(color.b, color.a) |
                      (uint32_t{color.a} << 24);
-    uint8_t kept[256];
-    for (unsigned v = 0; v < 256; ++v) kept[v] = static_cast<uint8_t>(mul(keep, v));
     for (int y = cut.y; y < cut.y + cut.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(pixel(cut.x, y));
-        for (int x = 0; x < cut.w; ++x) {
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128(), keep_lanes = _mm_set1_epi16(static_cast<short>(keep));
+        const __m128i one = _mm_set1_epi16(1), add_lanes = _mm_set1_epi32(static_cast<int>(added));
+        // t / 255 rounded down is (t + 1 + (t >> 8)) >> 8 for every t up to 255 * 255.
+        auto kept = [&](__m128i v) {
+            __m128i t = _mm_mullo_epi16(v, keep_lanes);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+        };
+        for (; x + 4 <= cut.w; x += 4) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i k = _mm_packus_epi16(kept(_mm_unpacklo_epi8(d, zero)), kept(_mm_unpackhi_epi8(d, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_add_epi32(k, add_lanes));
+        }
+#endif
+        for (; x < cut.w; ++x) {
             uint32_t p = row[x];
-            row[x] = added + ((uint32_t{kept[p >> 24]} << 24) | (uint32_t{kept[p >> 16 & 0xFF]} << 16) |
-                              (uint32_t{kept[p >> 8 & 0xFF]} << 8) | kept[p & 0xFF]);
+            row[x] = added + ((mul(keep, p >> 24) << 24) | (mul(keep, p >> 16 & 0xFF) << 16) |
+                              (mul(keep, p >> 8 & 0xFF) << 8) | mul(keep, p & 0xFF));
         }
     }
 }
