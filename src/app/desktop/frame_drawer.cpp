@@ -85,19 +85,22 @@ void FrameDrawer::draw(World& world) {
     const Screen& screen = world.render().screen();
     world.render().take_clear_request();  // every frame starts from a cleared screen
     batch_->set_screen_height(static_cast<float>(screen.height));
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     Camera* camera = world.render().main_camera();
     PixelRect rect = camera ? camera->pixel_rect()
                             : PixelRect{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
     SDL_Rect clip{static_cast<int>(std::lround(rect.x)),
                   static_cast<int>(std::lround(static_cast<float>(screen.height) - rect.y - rect.height)),
                   static_cast<int>(std::lround(rect.width)), static_cast<int>(std::lround(rect.height))};
+    if (camera) ship_->observe(world);
+    PixelRect whole{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    // The backdrop covers the whole screen with opaque layers first; without one the frame starts cleared.
+    bool backdrop = camera && backdrop_->draw(world, *batch_, glow_, *camera, whole);
+    batch_->flush();
+    if (!backdrop) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     if (camera) {
-        ship_->observe(world);
-        PixelRect whole{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
-        bool backdrop = backdrop_->draw(world, *batch_, glow_, *camera, whole);
-        batch_->flush();
         if (!backdrop) {
             SDL_Color bg = to_sdl(camera->background);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);

@@ -70,6 +70,30 @@ protected:
         camera.set_pixel_rect({70, 0, 400, 960});
         return camera;
     }
+    /// A scrolling background tinted red, 0.5 units a step.
+    void add_backdrop() {
+        GameObject& background = world.create_object("Background");
+        background.transform().set_position({0, -20, 0});
+        MeshRenderer& tinted = world.create_object("Nebula", &background).add_component<MeshRenderer>();
+        tinted.material().color = {0.9f, 0.2f, 0.2f, 1};
+        auto& scroller = background.add_component<BackgroundScroller>();
+        scroller.scrollSpeed = 40;
+        scroller.scrollSpeedBoost = 40;
+        scroller.boostDuration = 1;
+        scroller.backgroundHeight = 40;
+        scroller.tintedRenderers.push_back(&tinted);
+    }
+    /// Every pixel of the target, after it was filled with `marker` and the frame drawn.
+    std::vector<uint32_t> drawn_over(uint32_t marker) {
+        SDL_SetRenderDrawColor(target->renderer(), marker >> 16 & 0xFF, marker >> 8 & 0xFF, marker & 0xFF, 255);
+        SDL_RenderClear(target->renderer());
+        draw();
+        std::vector<uint32_t> out;
+        for (int y = 0; y < testing::SoftwareTarget::kHeight; ++y) {
+            for (int x = 0; x < testing::SoftwareTarget::kWidth; ++x) out.push_back(pixel(x, y));
+        }
+        return out;
+    }
     /// A flat unlit green square of `half` units either side of its centre, in the middle of the screen.
     MeshRenderer& add_square(float half) {
         auto square_mesh = std::make_unique<Mesh>();
@@ -223,18 +247,8 @@ TEST_P(FrameDrawerTest, AnExplosionFlashesThenItsShockwaveSpreadsAndFades) {
 }
 
 TEST_P(FrameDrawerTest, TheBackdropFillsTheLetterboxBarsAndScrollsWithTheBackground) {
-    Camera& camera = add_camera();
-    camera.background = {0, 0, 0, 1};
-    GameObject& background = world.create_object("Background");
-    background.transform().set_position({0, -20, 0});
-    MeshRenderer& tinted = world.create_object("Nebula", &background).add_component<MeshRenderer>();
-    tinted.material().color = {0.9f, 0.2f, 0.2f, 1};
-    auto& scroller = background.add_component<BackgroundScroller>();
-    scroller.scrollSpeed = 40;
-    scroller.scrollSpeedBoost = 40;
-    scroller.boostDuration = 1;
-    scroller.backgroundHeight = 40;
-    scroller.tintedRenderers.push_back(&tinted);
+    add_camera().background = {0, 0, 0, 1};
+    add_backdrop();
     step();
     draw();
     auto column = [this](int x) {
@@ -255,6 +269,18 @@ TEST_P(FrameDrawerTest, TheBackdropFillsTheLetterboxBarsAndScrollsWithTheBackgro
     step(30);  // the background scrolls 0.5 units a step, past its wrap
     draw();
     EXPECT_NE(column(270), play) << "the layers move with the background";
+}
+
+TEST_P(FrameDrawerTest, AFrameCoversWhateverTheTargetHeldBefore) {
+    // The backdrop's opaque layers stand in for clearing the screen: no pixel of the last frame may show through.
+    add_camera();
+    step();
+    EXPECT_EQ(drawn_over(0xFF00FF), drawn_over(0x00FF00)) << "without a backdrop";
+    add_backdrop();
+    for (int frame = 0; frame < 5; ++frame) {
+        step(7);
+        EXPECT_EQ(drawn_over(0xFF00FF), drawn_over(0x00FF00)) << "with the backdrop, frame " << frame;
+    }
 }
 
 TEST_P(FrameDrawerTest, ACaptionIsDrawnLeftOfItsTextOrWhereItsOffsetSays) {
