@@ -110,16 +110,17 @@ void GeometryBatch::copy(SDL_Texture* texture, float x, float y, float width, fl
     SDL_RenderCopyF(renderer_, texture, nullptr, &rect);
 }
 
-void GeometryBatch::blend_image(SDL_Texture* texture, const std::vector<Uint32>& pixels, int width, float x, float y) {
-    if (width <= 0 || pixels.empty()) return;
+void GeometryBatch::blend_image(SDL_Texture* texture, const std::vector<Uint32>& pixels, int width, float x, float y,
+                                SDL_Color tint) {
+    if (width <= 0 || pixels.empty() || tint.a == 0) return;
     int height = static_cast<int>(pixels.size()) / width;
     flush();
     if (canvas_ && canvas_->begin()) {
         Vec2 top_left = on_target({x, y + static_cast<float>(height)});
-        canvas_->blend_pixels(pixels.data(), width, height, {top_left.x, top_left.y});
+        canvas_->blend_pixels(pixels.data(), width, height, {top_left.x, top_left.y}, tint);
         return;
     }
-    copy(texture, x, y, static_cast<float>(width), static_cast<float>(height), {255, 255, 255, 255}, Blend::alpha);
+    copy(texture, x, y, static_cast<float>(width), static_cast<float>(height), tint, Blend::alpha);
 }
 
 int GeometryBatch::take_triangle_count() { return std::exchange(triangles_drawn_, 0); }

@@ -46,9 +46,10 @@ public:
     void fill_rect(float x, float y, float width, float height, SDL_Color color, Blend blend = Blend::alpha);
     /// A texture stretched over a rectangle, tinted by `color`, after what was collected.
     void copy(SDL_Texture* texture, float x, float y, float width, float height, SDL_Color color, Blend blend);
-    /// An image at its own size, its bottom-left corner at (x, y), mixed by its pixels' alpha: `texture` made of
-    /// `pixels` (ARGB8888, `width` across), which a software canvas blends itself.
-    void blend_image(SDL_Texture* texture, const std::vector<Uint32>& pixels, int width, float x, float y);
+    /// An image at its own size, its bottom-left corner at (x, y), tinted by `tint` and mixed by its pixels'
+    /// alpha: `texture` made of `pixels` (ARGB8888, `width` across), which a software canvas blends itself.
+    void blend_image(SDL_Texture* texture, const std::vector<Uint32>& pixels, int width, float x, float y,
+                     SDL_Color tint = {255, 255, 255, 255});
     /// Triangles drawn since the last call (for the benchmark).
     int take_triangle_count();
     /// Where flat fills go directly (null: through the renderer).

@@ -134,6 +134,48 @@ void blit_row(uint32_t* to, const uint32_t* from, int count) {
     }
 }
 
+/// SDL's software blit of tinted pixels with their own alpha over a row (its general blitter's arithmetic, each
+/// step divided by 255 and rounded down): the source times the tint, its colour times its alpha, plus what is
+/// there times 255 - alpha.
+void blit_tinted_row(uint32_t* to, const uint32_t* from, int count, SDL_Color tint) {
+    auto div255 = [](uint32_t t) { return t / 255; };
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(0xFF);
+    const __m128i tint_lanes = _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
+    const __m128i top_lanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    // t / 255 rounded down is (t + 1 + (t >> 8)) >> 8 for every t up to 255 * 255.
+    auto times = [&](__m128i v, __m128i k) {
+        __m128i t = _mm_mullo_epi16(v, k);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+    };
+    auto mix = [&](__m128i s, __m128i d) {  // two pixels in 16-bit lanes
+        s = times(s, tint_lanes);
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        s = times(s, _mm_or_si128(_mm_andnot_si128(top_lanes, a), top_lanes));
+        return _mm_add_epi16(s, times(d, _mm_xor_si128(a, full)));
+    };
+    for (; x + 4 <= count; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        __m128i mixed = _mm_packus_epi16(mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                         mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), mixed);
+    }
+#endif
+    for (; x < count; ++x) {
+        uint32_t s = from[x], d = to[x];
+        uint32_t alpha = div255((s >> 24) * tint.a), keep = 255 - alpha;
+        uint32_t out = (alpha + div255(keep * (d >> 24))) << 24;
+        const uint32_t tints[3] = {tint.b, tint.g, tint.r};
+        for (int c = 0; c < 3; ++c) {
+            uint32_t colour = div255(div255((s >> (8 * c) & 0xFF) * tints[c]) * alpha);
+            out |= (colour + div255(keep * (d >> (8 * c) & 0xFF))) << (8 * c);
+        }
+        to[x] = out;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SoftwareCanvas> SoftwareCanvas::attach(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -307,12 +349,15 @@ void SoftwareCanvas::blend_rect(const SDL_FRect& rect, SDL_Color color) {
     }
 }
 
-void SoftwareCanvas::blend_pixels(const uint32_t* pixels, int width, int height, SDL_FPoint at) {
+void SoftwareCanvas::blend_pixels(const uint32_t* pixels, int width, int height, SDL_FPoint at, SDL_Color tint) {
     SDL_Rect whole{static_cast<int>(at.x), static_cast<int>(at.y), width, height}, cut{};
     if (!SDL_IntersectRect(&whole, &clip_, &cut)) return;
+    bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
     for (int y = cut.y; y < cut.y + cut.h; ++y) {
         const uint32_t* from = pixels + static_cast<size_t>(y - whole.y) * width + (cut.x - whole.x);
-        blit_row(reinterpret_cast<uint32_t*>(pixel(cut.x, y)), from, cut.w);
+        auto* to = reinterpret_cast<uint32_t*>(pixel(cut.x, y));
+        if (tinted) blit_tinted_row(to, from, cut.w, tint);
+        else blit_row(to, from, cut.w);
     }
 }
 

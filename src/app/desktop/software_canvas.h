@@ -42,9 +42,10 @@ public:
     void fill_triangle(const SDL_FPoint (&points)[3], SDL_Color color, bool blend);
     /// A rectangle of one colour mixed by its alpha, as SDL_RenderFillRectF fills it with alpha blending.
     void blend_rect(const SDL_FRect& rect, SDL_Color color);
-    /// `width` × `height` pixels in ARGB8888, mixed by their own alpha with the top-left at `at`, as
-    /// SDL_RenderCopyF copies a texture of them at its own size with alpha blending.
-    void blend_pixels(const uint32_t* pixels, int width, int height, SDL_FPoint at);
+    /// `width` × `height` pixels in ARGB8888, tinted by `tint` and mixed by their own alpha with the top-left
+    /// at `at`, as SDL_RenderCopyF copies a texture of them at its own size with that colour and alpha
+    /// modulation and alpha blending.
+    void blend_pixels(const uint32_t* pixels, int width, int height, SDL_FPoint at, SDL_Color tint);
 
 private:
     SoftwareCanvas(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface)

@@ -93,7 +93,7 @@ TEST_F(SoftwareCanvasTest, BlendedRectanglesMixAsSdlsFill) {
     EXPECT_EQ(differences(), 0);
 }
 
-TEST_F(SoftwareCanvasTest, ImagesBlendByTheirOwnAlphaAsSdlsCopy) {
+TEST_F(SoftwareCanvasTest, ImagesBlendByTheirOwnAlphaTintedOrNotAsSdlsCopy) {
     constexpr int kWidth = 37, kHeight = 23;  // rows that do not end on a multiple of four pixels
     std::vector<Uint32> pixels(kWidth * kHeight);
     for (Uint32& p : pixels) {
@@ -107,10 +107,15 @@ TEST_F(SoftwareCanvasTest, ImagesBlendByTheirOwnAlphaAsSdlsCopy) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const SDL_Rect clip{50, 60, 400, 800};
     clip_both(&clip);
-    for (int i = 0; i < 120; ++i) {
+    // As they are (SDL's own alpha blitter), and tinted or faded (its general one).
+    const SDL_Color tints[] = {{255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 128}, {90, 200, 255, 77}};
+    for (int i = 0; i < 160; ++i) {
+        SDL_Color tint = tints[i % 4];
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
         SDL_FRect at{std::round(coordinate(20, 470)), std::round(coordinate(40, 880)), kWidth, kHeight};
         SDL_RenderCopyF(sdl.renderer(), texture, nullptr, &at);
-        canvas->blend_pixels(pixels.data(), kWidth, kHeight, {at.x, at.y});
+        canvas->blend_pixels(pixels.data(), kWidth, kHeight, {at.x, at.y}, tint);
     }
     SDL_DestroyTexture(texture);
     EXPECT_EQ(differences(), 0);
