@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -268,9 +269,10 @@ void SoftwareCanvas::walk_triangle(const SDL_FPoint (&points)[3], Fill fill) con
     // Edge k is the one facing vertex k. Pixel centres lie on odd rows and vertices on even ones, so a row
     // never passes through a vertex: above the middle vertex only the long edge and the edge from the top
     // vertex bound it, below only the long edge and the edge to the bottom one.
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int a, int b) { return d[a].y < d[b].y; });
-    int top = order[0], middle = order[1], bottom = order[2];
+    int top = 0, middle = 1, bottom = 2;
+    if (d[middle].y < d[top].y) std::swap(top, middle);
+    if (d[bottom].y < d[middle].y) std::swap(middle, bottom);
+    if (d[middle].y < d[top].y) std::swap(top, middle);
     int middle_row = std::clamp(pixel_of(d[middle].y), y0, y1);
     auto edge = [&](int facing, int row) { return EdgeTest(d[(facing + 1) % 3], d[(facing + 2) % 3], clockwise, row); };
     EdgeTest long_edge = edge(middle, y0);
