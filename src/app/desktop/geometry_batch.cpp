@@ -70,21 +70,18 @@ void GeometryBatch::paint() {
     auto same = [](const SDL_Color& a, const SDL_Color& b) {
         return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
     };
-    size_t shaded = 0;  // where the run of triangles of more than one colour, not drawn yet, starts
     for (size_t i = 0; i < indices_.size(); i += 3) {
         const SDL_Vertex &a = vertices_[static_cast<size_t>(indices_[i])],
                          &b = vertices_[static_cast<size_t>(indices_[i + 1])],
                          &c = vertices_[static_cast<size_t>(indices_[i + 2])];
-        if (!same(a.color, b.color) || !same(a.color, c.color)) continue;
-        if (shaded < i) {
-            render(shaded, i);
-            canvas_->begin();
-        }
-        shaded = i + 3;
         const SDL_FPoint points[3] = {a.position, b.position, c.position};
-        canvas_->fill_triangle(points, a.color, blend_ == Blend::alpha);
+        if (same(a.color, b.color) && same(a.color, c.color)) {
+            canvas_->fill_triangle(points, a.color, blend_ == Blend::alpha);
+        } else {
+            const SDL_Color colors[3] = {a.color, b.color, c.color};
+            canvas_->fill_shaded_triangle(points, colors, blend_ == Blend::alpha);
+        }
     }
-    render(shaded, indices_.size());
 }
 
 void GeometryBatch::fill_rect(float x, float y, float width, float height, SDL_Color color, Blend blend) {

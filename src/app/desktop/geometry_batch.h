@@ -58,7 +58,7 @@ public:
 private:
     /// Triangles [first, last) of the collected ones, through the renderer.
     void render(size_t first, size_t last);
-    /// The collected triangles on the canvas, the ones of more than one colour through the renderer in turn.
+    /// The collected triangles on the canvas.
     void paint();
 
     SDL_Renderer* renderer_;

@@ -177,6 +177,64 @@ void blit_tinted_row(uint32_t* to, const uint32_t* from, int count, SDL_Color ti
     }
 }
 
+/// A triangle's vertices as SDL's software renderer takes them, and twice its area (signed by its turn).
+struct Triangle {
+    FixedPoint d[3];
+    int64_t area;  ///< not signed
+    bool clockwise;
+
+    explicit Triangle(const SDL_FPoint (&points)[3])
+        : d{fixed_point(points[0]), fixed_point(points[1]), fixed_point(points[2])} {
+        int64_t signed_area = cross(d[0], d[1], d[2].x, d[2].y);
+        area = signed_area < 0 ? -signed_area : signed_area;
+        clockwise = signed_area > 0;
+    }
+};
+
+/// Calls `fill(y, left, end)` for each row of the triangle's pixels as SDL covers them, inside `clip`: columns
+/// [left, end) of row y.
+template <class Fill>
+void walk_triangle(const Triangle& triangle, const SDL_Rect& clip, Fill fill) {
+    const FixedPoint* d = triangle.d;
+    // The bounding box in whole pixels, [x0, x1) by [y0, y1), cut to the clip.
+    auto pixel_of = [](int64_t fixed) { return static_cast<int>(fixed / 2); };
+    int x0 = std::max(pixel_of(std::min({d[0].x, d[1].x, d[2].x})), clip.x);
+    int x1 = std::min(pixel_of(std::max({d[0].x, d[1].x, d[2].x})), clip.x + clip.w);
+    int y0 = std::max(pixel_of(std::min({d[0].y, d[1].y, d[2].y})), clip.y);
+    int y1 = std::min(pixel_of(std::max({d[0].y, d[1].y, d[2].y})), clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    bool clockwise = triangle.clockwise;
+    // Edge k is the one facing vertex k. Pixel centres lie on odd rows and vertices on even ones, so a row
+    // never passes through a vertex: above the middle vertex only the long edge and the edge from the top
+    // vertex bound it, below only the long edge and the edge to the bottom one.
+    int top = 0, middle = 1, bottom = 2;
+    if (d[middle].y < d[top].y) std::swap(top, middle);
+    if (d[bottom].y < d[middle].y) std::swap(middle, bottom);
+    if (d[middle].y < d[top].y) std::swap(top, middle);
+    int middle_row = std::clamp(pixel_of(d[middle].y), y0, y1);
+    auto edge = [&](int facing, int row) { return EdgeTest(d[(facing + 1) % 3], d[(facing + 2) % 3], clockwise, row); };
+    EdgeTest long_edge = edge(middle, y0);
+    EdgeWalk long_walk(long_edge);
+    int long_row = y0;  // where long_walk is
+    // The rows [first, last) between the long edge and `side`, walked from `first`.
+    auto rows = [&](int first, int last, const EdgeTest& side) {
+        if (first >= last || (side.slope > 0) == (long_edge.slope > 0) || side.slope == 0) return;
+        if (long_row != first) long_walk = EdgeWalk(edge(middle, first));
+        EdgeWalk side_walk(side);
+        EdgeWalk& from_left = long_edge.slope > 0 ? long_walk : side_walk;
+        EdgeWalk& from_right = long_edge.slope > 0 ? side_walk : long_walk;
+        for (int y = first; y < last; ++y) {
+            int64_t left = std::max(int64_t{x0}, -from_left.bound()), right = std::min(int64_t{x1 - 1}, from_right.bound());
+            if (left <= right) fill(y, static_cast<int>(left), static_cast<int>(right + 1));
+            from_left.next_row();
+            from_right.next_row();
+        }
+        long_row = last;
+    };
+    rows(y0, middle_row, edge(bottom, y0));
+    rows(middle_row, y1, edge(top, middle_row));
+}
+
 }  // namespace
 
 std::unique_ptr<SoftwareCanvas> SoftwareCanvas::attach(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -253,66 +311,76 @@ bool SoftwareCanvas::begin() {
     return true;
 }
 
-template <class Fill>
-void SoftwareCanvas::walk_triangle(const SDL_FPoint (&points)[3], Fill fill) const {
-    const FixedPoint d[3] = {fixed_point(points[0]), fixed_point(points[1]), fixed_point(points[2])};
-    int64_t area = cross(d[0], d[1], d[2].x, d[2].y);
-    if (area == 0) return;
-    // The bounding box in whole pixels, [x0, x1) by [y0, y1), cut to the clip.
-    auto pixel_of = [](int64_t fixed) { return static_cast<int>(fixed / 2); };
-    int x0 = std::max(pixel_of(std::min({d[0].x, d[1].x, d[2].x})), clip_.x);
-    int x1 = std::min(pixel_of(std::max({d[0].x, d[1].x, d[2].x})), clip_.x + clip_.w);
-    int y0 = std::max(pixel_of(std::min({d[0].y, d[1].y, d[2].y})), clip_.y);
-    int y1 = std::min(pixel_of(std::max({d[0].y, d[1].y, d[2].y})), clip_.y + clip_.h);
-    if (x0 >= x1 || y0 >= y1) return;
-    bool clockwise = area > 0;
-    // Edge k is the one facing vertex k. Pixel centres lie on odd rows and vertices on even ones, so a row
-    // never passes through a vertex: above the middle vertex only the long edge and the edge from the top
-    // vertex bound it, below only the long edge and the edge to the bottom one.
-    int top = 0, middle = 1, bottom = 2;
-    if (d[middle].y < d[top].y) std::swap(top, middle);
-    if (d[bottom].y < d[middle].y) std::swap(middle, bottom);
-    if (d[middle].y < d[top].y) std::swap(top, middle);
-    int middle_row = std::clamp(pixel_of(d[middle].y), y0, y1);
-    auto edge = [&](int facing, int row) { return EdgeTest(d[(facing + 1) % 3], d[(facing + 2) % 3], clockwise, row); };
-    EdgeTest long_edge = edge(middle, y0);
-    EdgeWalk long_walk(long_edge);
-    int long_row = y0;  // where long_walk is
-    // The rows [first, last) between the long edge and `side`, walked from `first`.
-    auto rows = [&](int first, int last, const EdgeTest& side) {
-        if (first >= last || (side.slope > 0) == (long_edge.slope > 0) || side.slope == 0) return;
-        if (long_row != first) long_walk = EdgeWalk(edge(middle, first));
-        EdgeWalk side_walk(side);
-        EdgeWalk& from_left = long_edge.slope > 0 ? long_walk : side_walk;
-        EdgeWalk& from_right = long_edge.slope > 0 ? side_walk : long_walk;
-        for (int y = first; y < last; ++y) {
-            int64_t left = std::max(int64_t{x0}, -from_left.bound()), right = std::min(int64_t{x1 - 1}, from_right.bound());
-            if (left <= right) {
-                auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
-                fill(row + left, row + right + 1);
-            }
-            from_left.next_row();
-            from_right.next_row();
-        }
-        long_row = last;
-    };
-    rows(y0, middle_row, edge(bottom, y0));
-    rows(middle_row, y1, edge(top, middle_row));
-}
-
 void SoftwareCanvas::fill_triangle(const SDL_FPoint (&points)[3], SDL_Color color, bool blend) {
+    Triangle triangle(points);
     int alpha = blend ? color.a : 255;
     uint32_t rgb = (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+    if (triangle.area == 0 || alpha == 0) return;
     if (alpha == 255) {
-        walk_triangle(points, [opaque = rgb | 0xFF000000u](uint32_t* from, uint32_t* to) {
-            for (uint32_t* p = from; p < to; ++p) *p = opaque;
+        walk_triangle(triangle, clip_, [this, opaque = rgb | 0xFF000000u](int y, int left, int end) {
+            auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
+            for (uint32_t* p = row + left; p < row + end; ++p) *p = opaque;
         });
-    } else if (alpha > 0) {
-        uint32_t share = blit_source(rgb, static_cast<uint32_t>(alpha)), keep = 255u - static_cast<uint32_t>(alpha);
-        walk_triangle(points, [share, keep](uint32_t* from, uint32_t* to) {
-            for (uint32_t* p = from; p < to; ++p) *p = blit_blend(*p, share, keep);
-        });
+        return;
     }
+    uint32_t share = blit_source(rgb, static_cast<uint32_t>(alpha)), keep = 255u - static_cast<uint32_t>(alpha);
+    walk_triangle(triangle, clip_, [this, share, keep](int y, int left, int end) {
+        auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
+        for (uint32_t* p = row + left; p < row + end; ++p) *p = blit_blend(*p, share, keep);
+    });
+}
+
+void SoftwareCanvas::fill_shaded_triangle(const SDL_FPoint (&points)[3], const SDL_Color (&colors)[3], bool blend) {
+    Triangle triangle(points);
+    if (triangle.area == 0) return;
+    // Each channel at a pixel is SDL's (w0 c0 + w1 c1 + w2 c2) / area, rounded down, with w_k the edge function
+    // of the edge facing vertex k. Along a row its numerator grows by a fixed step, so the quotient is walked in
+    // whole numbers, as the edges are.
+    const FixedPoint* d = triangle.d;
+    int64_t sign = triangle.clockwise ? 1 : -1, area = triangle.area;
+    int64_t step[4] = {};  // the numerator's growth from one column to the next, per channel (r, g, b, a)
+    auto channel = [&](int k, int c) -> int64_t {
+        const SDL_Color& col = colors[k];
+        return c == 0 ? col.r : c == 1 ? col.g : c == 2 ? col.b : col.a;
+    };
+    int64_t slope[3];
+    for (int k = 0; k < 3; ++k) {
+        slope[k] = -2 * sign * (d[(k + 2) % 3].y - d[(k + 1) % 3].y);
+        for (int c = 0; c < 4; ++c) step[c] += channel(k, c) * slope[k];
+    }
+    int64_t step_quotient[4], step_remainder[4];
+    for (int c = 0; c < 4; ++c) {
+        step_quotient[c] = floor_div(step[c], area);
+        step_remainder[c] = step[c] - step_quotient[c] * area;
+    }
+    walk_triangle(triangle, clip_, [&](int y, int left, int end) {
+        int64_t quotient[4], remainder[4];
+        for (int c = 0; c < 4; ++c) {
+            int64_t numerator = 0;
+            for (int k = 0; k < 3; ++k) {
+                int64_t w = sign * cross(d[(k + 1) % 3], d[(k + 2) % 3], 2 * int64_t{left} + 1, 2 * int64_t{y} + 1);
+                numerator += channel(k, c) * w;
+            }
+            quotient[c] = numerator / area;  // not negative inside
+            remainder[c] = numerator - quotient[c] * area;
+        }
+        auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
+        for (int x = left; x < end; ++x) {
+            auto alpha = static_cast<uint32_t>(quotient[3]);
+            uint32_t rgb = static_cast<uint32_t>(quotient[0]) << 16 | static_cast<uint32_t>(quotient[1]) << 8 |
+                           static_cast<uint32_t>(quotient[2]);
+            if (!blend || alpha == 255) row[x] = rgb | 0xFF000000u;
+            else if (alpha > 0) row[x] = blit_blend(row[x], blit_source(rgb, alpha), 255 - alpha);
+            for (int c = 0; c < 4; ++c) {
+                quotient[c] += step_quotient[c];
+                remainder[c] += step_remainder[c];
+                if (remainder[c] >= area) {
+                    ++quotient[c];
+                    remainder[c] -= area;
+                }
+            }
+        }
+    });
 }
 
 void SoftwareCanvas::blend_rect(const SDL_FRect& rect, SDL_Color color) {

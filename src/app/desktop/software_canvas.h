@@ -40,6 +40,9 @@ public:
     /// A triangle of one colour at target points (SDL's top-left origin), as SDL_RenderGeometry fills it with
     /// blending off (`blend` false) or alpha blending.
     void fill_triangle(const SDL_FPoint (&points)[3], SDL_Color color, bool blend);
+    /// A triangle shaded from a colour at each vertex, as SDL_RenderGeometry fills it with blending off or
+    /// alpha blending.
+    void fill_shaded_triangle(const SDL_FPoint (&points)[3], const SDL_Color (&colors)[3], bool blend);
     /// A rectangle of one colour mixed by its alpha, as SDL_RenderFillRectF fills it with alpha blending.
     void blend_rect(const SDL_FRect& rect, SDL_Color color);
     /// `width` × `height` pixels in ARGB8888, tinted by `tint` and mixed by their own alpha with the top-left
@@ -52,9 +55,6 @@ private:
         : renderer_(renderer), window_(window), surface_(surface) {}
     /// Whether what the renderer draws lands in `surface`, checked with one pixel put back afterwards.
     bool probe(SDL_Surface* surface);
-    /// Calls `fill(from, to)` with the pixels of each row of the triangle, as SDL covers them, inside the clip.
-    template <class Fill>
-    void walk_triangle(const SDL_FPoint (&points)[3], Fill fill) const;
 
     SDL_Renderer* renderer_;
     SDL_Window* window_;    ///< whose surface is the target, looked up again at each begin(); null: a fixed one

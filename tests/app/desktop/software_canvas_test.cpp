@@ -56,24 +56,28 @@ protected:
     }
 };
 
-TEST_F(SoftwareCanvasTest, FlatTrianglesCoverAndBlendThePixelsSdlDoes) {
+TEST_F(SoftwareCanvasTest, TrianglesCoverShadeAndBlendThePixelsAsSdlDoes) {
     const SDL_Rect clip{37, 101, 400, 700};
     for (const SDL_Rect* c : {static_cast<const SDL_Rect*>(nullptr), &clip}) {
         clip_both(c);
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 800; ++i) {
             // Large, small and sliver triangles, some reaching off the target, either way round.
             float reach = i % 3 == 0 ? 300.0f : i % 3 == 1 ? 12.0f : 2.5f;
             float cx = coordinate(-40, 580), cy = coordinate(-40, 1000);
             SDL_FPoint p[3];
             for (SDL_FPoint& q : p) q = {cx + coordinate(-reach, reach), cy + coordinate(-reach, reach)};
             if (i % 7 == 0) p[2] = {p[0].x, p[1].y};  // a level and an upright edge
-            SDL_Color color = colour();
-            bool blend = i % 2 == 0;
+            // One colour, or one at each vertex (a fading fringe among them).
+            SDL_Color colors[3] = {colour(), colour(), colour()};
+            bool shaded = i % 4 >= 2, blend = i % 2 == 0;
+            if (!shaded) colors[1] = colors[2] = colors[0];
+            if (i % 8 == 2) colors[1].a = colors[2].a = 0;
             SDL_SetRenderDrawBlendMode(sdl.renderer(), blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             SDL_Vertex v[3];
-            for (int k = 0; k < 3; ++k) v[k] = {p[k], color, {0, 0}};
+            for (int k = 0; k < 3; ++k) v[k] = {p[k], colors[k], {0, 0}};
             SDL_RenderGeometry(sdl.renderer(), nullptr, v, 3, nullptr, 0);
-            canvas->fill_triangle(p, color, blend);
+            if (shaded) canvas->fill_shaded_triangle(p, colors, blend);
+            else canvas->fill_triangle(p, colors[0], blend);
         }
         EXPECT_EQ(differences(), 0) << (c ? "clipped" : "unclipped");
     }
