@@ -42,9 +42,13 @@ bool top_left(const FixedPoint& a, const FixedPoint& b, bool clockwise) {
     return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
 
-int64_t floor_div(int64_t n, int64_t d) {  // d > 0
-    int64_t q = n / d;
-    return q * d > n ? q - 1 : q;
+/// n / d rounded down (d > 0, |n| below 2^53): a floating-point quotient, then put right in whole numbers, which
+/// is cheaper than an integer division.
+int64_t floor_div(int64_t n, int64_t d) {
+    auto q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
+    int64_t r = n - q * d;
+    if (r < 0) return q - 1;
+    return r >= d ? q + 1 : q;
 }
 
 /// SDL's inside test for one edge of a triangle, from a to b, on the rows from `row` on: its edge function at
@@ -353,15 +357,25 @@ void SoftwareCanvas::fill_shaded_triangle(const SDL_FPoint (&points)[3], const S
         step_quotient[c] = floor_div(step[c], area);
         step_remainder[c] = step[c] - step_quotient[c] * area;
     }
+    // The numerator at column 0 of a row, which grows by a fixed step from row to row.
+    int64_t at_zero[4] = {}, row_step[4] = {};
+    int first_row = -1;
     walk_triangle(triangle, clip_, [&](int y, int left, int end) {
+        if (first_row < 0) {
+            first_row = y;
+            for (int k = 0; k < 3; ++k) {
+                const FixedPoint &a = d[(k + 1) % 3], &b = d[(k + 2) % 3];
+                int64_t w = sign * cross(a, b, 1, 2 * int64_t{y} + 1), w_step = 2 * sign * (b.x - a.x);
+                for (int c = 0; c < 4; ++c) {
+                    at_zero[c] += channel(k, c) * w;
+                    row_step[c] += channel(k, c) * w_step;
+                }
+            }
+        }
         int64_t quotient[4], remainder[4];
         for (int c = 0; c < 4; ++c) {
-            int64_t numerator = 0;
-            for (int k = 0; k < 3; ++k) {
-                int64_t w = sign * cross(d[(k + 1) % 3], d[(k + 2) % 3], 2 * int64_t{left} + 1, 2 * int64_t{y} + 1);
-                numerator += channel(k, c) * w;
-            }
-            quotient[c] = numerator / area;  // not negative inside
+            int64_t numerator = at_zero[c] + row_step[c] * (y - first_row) + step[c] * left;
+            quotient[c] = floor_div(numerator, area);
             remainder[c] = numerator - quotient[c] * area;
         }
         auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
