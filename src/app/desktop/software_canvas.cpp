@@ -218,6 +218,20 @@ struct Triangle {
     }
 };
 
+/// Rows [first, last) between two bounds, within the columns [x0, x1); the walks end on row `last`.
+template <class Fill>
+void walk_rows(EdgeWalk& from_left, EdgeWalk& from_right, int first, int last, int x0, int x1, Fill& fill) {
+    EdgeWalk left_walk = from_left, right_walk = from_right;  // kept in registers along the rows
+    for (int y = first; y < last; ++y) {
+        int64_t left = std::max(int64_t{x0}, -left_walk.bound()), end = std::min(int64_t{x1}, right_walk.bound() + 1);
+        if (left < end) fill(y, static_cast<int>(left), static_cast<int>(end));
+        left_walk.next_row();
+        right_walk.next_row();
+    }
+    from_left = left_walk;
+    from_right = right_walk;
+}
+
 /// Calls `fill(y, left, end)` for each row of the triangle's pixels as SDL covers them, inside `clip`: columns
 /// [left, end) of row y.
 template <class Fill>
@@ -248,14 +262,8 @@ void walk_triangle(const Triangle& triangle, const SDL_Rect& clip, Fill fill) {
         if (first >= last || (side.slope > 0) == (long_edge.slope > 0) || side.slope == 0) return;
         if (long_row != first) long_walk = EdgeWalk(edge(middle, first));
         EdgeWalk side_walk(side);
-        EdgeWalk& from_left = long_edge.slope > 0 ? long_walk : side_walk;
-        EdgeWalk& from_right = long_edge.slope > 0 ? side_walk : long_walk;
-        for (int y = first; y < last; ++y) {
-            int64_t left = std::max(int64_t{x0}, -from_left.bound()), right = std::min(int64_t{x1 - 1}, from_right.bound());
-            if (left <= right) fill(y, static_cast<int>(left), static_cast<int>(right + 1));
-            from_left.next_row();
-            from_right.next_row();
-        }
+        if (long_edge.slope > 0) walk_rows(long_walk, side_walk, first, last, x0, x1, fill);
+        else walk_rows(side_walk, long_walk, first, last, x0, x1, fill);
         long_row = last;
     };
     rows(y0, middle_row, edge(bottom, y0));
@@ -343,16 +351,18 @@ void SoftwareCanvas::fill_triangle(const SDL_FPoint (&points)[3], SDL_Color colo
     int alpha = blend ? color.a : 255;
     uint32_t rgb = (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
     if (triangle.area == 0 || alpha == 0) return;
+    uint8_t* pixels = pixel(0, 0);
+    ptrdiff_t pitch = surface_->pitch;
     if (alpha == 255) {
-        walk_triangle(triangle, clip_, [this, opaque = rgb | 0xFF000000u](int y, int left, int end) {
-            auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
+        walk_triangle(triangle, clip_, [pixels, pitch, opaque = rgb | 0xFF000000u](int y, int left, int end) {
+            auto* row = reinterpret_cast<uint32_t*>(pixels + y * pitch);
             for (uint32_t* p = row + left; p < row + end; ++p) *p = opaque;
         });
         return;
     }
     BlitMix mix(rgb, static_cast<uint32_t>(alpha));
-    walk_triangle(triangle, clip_, [this, mix](int y, int left, int end) {
-        auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
+    walk_triangle(triangle, clip_, [pixels, pitch, mix](int y, int left, int end) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + y * pitch);
         for (uint32_t* p = row + left; p < row + end; ++p) *p = mix.over(*p);
     });
 }
