@@ -57,7 +57,7 @@ private:
     bool probe(SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
-    SDL_Window* window_;    ///< whose surface is the target, looked up again at each begin(); null: a fixed one
+    SDL_Window* window_;  ///< whose surface is the target, looked up again at each begin(); null: a fixed one
     SDL_Surface* surface_;  ///< the probed target
     SDL_Rect clip_{};
 };

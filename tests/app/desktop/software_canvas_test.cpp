@@ -39,7 +39,9 @@ protected:
         SDL_RenderSetClipRect(direct.renderer(), clip);
         ASSERT_TRUE(canvas->begin());
     }
-    float coordinate(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
+    float coordinate(float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    }
     Uint8 channel() { return static_cast<Uint8>(random() % 256); }
     SDL_Color colour() {
         const Uint8 alphas[] = {255, 255, 0, 1, 128, 254, channel()};
@@ -50,7 +52,8 @@ protected:
         SDL_RenderFlush(sdl.renderer());
         int count = 0;
         for (int y = 0; y < testing::SoftwareTarget::kHeight; ++y) {
-            for (int x = 0; x < testing::SoftwareTarget::kWidth; ++x) count += sdl.pixel(x, y) != direct.pixel(x, y);
+            for (int x = 0; x < testing::SoftwareTarget::kWidth; ++x)
+                count += sdl.pixel(x, y) != direct.pixel(x, y);
         }
         return count;
     }
@@ -76,8 +79,10 @@ TEST_F(SoftwareCanvasTest, TrianglesCoverShadeAndBlendThePixelsAsSdlDoes) {
             SDL_Vertex v[3];
             for (int k = 0; k < 3; ++k) v[k] = {p[k], colors[k], {0, 0}};
             SDL_RenderGeometry(sdl.renderer(), nullptr, v, 3, nullptr, 0);
-            if (shaded) canvas->fill_shaded_triangle(p, colors, blend);
-            else canvas->fill_triangle(p, colors[0], blend);
+            if (shaded)
+                canvas->fill_shaded_triangle(p, colors, blend);
+            else
+                canvas->fill_triangle(p, colors[0], blend);
         }
         EXPECT_EQ(differences(), 0) << (c ? "clipped" : "unclipped");
     }
@@ -88,7 +93,8 @@ TEST_F(SoftwareCanvasTest, BlendedRectanglesMixAsSdlsFill) {
     clip_both(&clip);
     SDL_SetRenderDrawBlendMode(sdl.renderer(), SDL_BLENDMODE_BLEND);
     for (int i = 0; i < 200; ++i) {
-        SDL_FRect rect{coordinate(-30, 560), coordinate(-30, 980), coordinate(0.2f, 200), coordinate(0.2f, 200)};
+        SDL_FRect rect{coordinate(-30, 560), coordinate(-30, 980), coordinate(0.2f, 200),
+                       coordinate(0.2f, 200)};
         SDL_Color color = colour();
         SDL_SetRenderDrawColor(sdl.renderer(), color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(sdl.renderer(), &rect);
@@ -104,15 +110,16 @@ TEST_F(SoftwareCanvasTest, ImagesBlendByTheirOwnAlphaTintedOrNotAsSdlsCopy) {
         SDL_Color c = colour();
         p = Uint32{c.a} << 24 | Uint32{c.r} << 16 | Uint32{c.g} << 8 | c.b;
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(sdl.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
+    SDL_Texture* texture = SDL_CreateTexture(sdl.renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
     ASSERT_TRUE(texture) << SDL_GetError();
     SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const SDL_Rect clip{50, 60, 400, 800};
     clip_both(&clip);
     // As they are (SDL's own alpha blitter), and tinted or faded (its general one).
-    const SDL_Color tints[] = {{255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 128}, {90, 200, 255, 77}};
+    const SDL_Color tints[] = {
+        {255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 128}, {90, 200, 255, 77}};
     for (int i = 0; i < 160; ++i) {
         SDL_Color tint = tints[i % 4];
         SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
