@@ -1,0 +1,79 @@
+#include "app/desktop/screen_projection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/camera.h"
+#include "support/test_world.h"
+#include "support/vec_near.h"
+
+namespace astral {
+namespace {
+
+using testing::expect_near;
+
+/// Within 0.002 pixels on the screen, or a hundred-thousandth of the value far outside it.
+void expect_close(Vec3 actual, Vec3 expected) {
+    auto tolerance = [](float v) { return std::max(2e-3f, 1e-5f * std::abs(v)); };
+    EXPECT_NEAR(actual.x, expected.x, tolerance(expected.x));
+    EXPECT_NEAR(actual.y, expected.y, tolerance(expected.y));
+    EXPECT_NEAR(actual.z, expected.z, tolerance(expected.z));
+}
+
+TEST(RotationMatrixTest, TurnsPointsAsItsQuaternionDoes) {
+    // The last is a little off unit length, as a rotation turned many times may be.
+    const Quat turns[] = {Quat::identity(), Quat::euler(90, 0, 0), Quat::euler(31, -47, 12),
+                          Quat::angle_axis(170, {1, 2, -0.5f}), Quat{0.1f, 0.7f, -0.3f, 0.62f}};
+    for (Quat q : turns) {
+        for (Vec3 v : {Vec3{1, 0, 0}, Vec3{0, 2, 0}, Vec3{-3, 0.5f, 4}}) {
+            expect_near(RotationMatrix(q) * v, q * v, 1e-5f);
+        }
+    }
+}
+
+class ScreenProjectionTest : public testing::WorldTest {};
+
+TEST_F(ScreenProjectionTest, ProjectsAndClipsAsItsCamera) {
+    struct Case {
+        const char* name;
+        bool orthographic;
+        Quat rotation;
+        PixelRect rect;
+    };
+    const Case cases[] = {
+        {"top down, orthographic", true, Quat::euler(90, 0, 0), {60, 100, 400, 800}},
+        {"top down, perspective", false, Quat::euler(90, 0, 0), {60, 100, 400, 800}},
+        {"tilted and turned, orthographic", true, Quat::euler(70, 25, -10), {0, 0, 540, 960}},
+        {"tilted and turned, perspective, wide", false, Quat::euler(65, -30, 15), {10, 20, 1000, 500}},
+    };
+    // On the field, off it, behind the camera, inside its near clip, far below.
+    const Vec3 points[] = {{2, 0, -3}, {-4.5f, 0, 5},  {7, 1, -12}, {0, 3, 0},
+                           {1, 35, 2}, {2, 19.9f, -3}, {3, -900, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& object = world.create_object("Camera");
+        object.transform().set_position({2, 20, -3});
+        object.transform().set_rotation(c.rotation);
+        Camera& camera = object.add_component<Camera>();
+        camera.orthographic = c.orthographic;
+        camera.orthographic_size = 10;
+        camera.field_of_view = 50;
+        camera.set_pixel_rect(c.rect);
+        ScreenProjection projection(camera);
+        EXPECT_EQ(projection.orthographic(), c.orthographic);
+        for (Vec3 p : points) {
+            Vec3 expected = camera.world_to_screen(p);
+            expect_close(projection.to_screen(p), expected);
+            EXPECT_NEAR(projection.pixels_per_unit(expected.z), camera.pixels_per_unit(expected.z), 1e-3f);
+            EXPECT_EQ(projection.visible(expected.z),
+                      expected.z >= camera.near_clip && expected.z <= camera.far_clip);
+        }
+        world.destroy(object);
+        step();
+    }
+}
+
+}  // namespace
+}  // namespace astral
