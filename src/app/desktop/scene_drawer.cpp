@@ -188,7 +188,7 @@ void SceneDrawer::collect_shards(const ParticleSystem& particles, const Camera& 
 void SceneDrawer::collect_mesh(const MeshRenderer& renderer) {
     const Transform& t = renderer.transform();
     Vec3 position = t.position(), scale = t.lossy_scale();
-    RotationMatrix rotation(t.rotation());
+    Quat rotation = t.rotation();
     const Material& material = renderer.material();
     Blend blend = blend_of(material);
     bool lit = material.shader ? material.shader->lit : true;
@@ -200,17 +200,16 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer) {
     screen_points.resize(mesh.vertices.size());
     float reach_squared = 0;
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        Vec3 offset = rotation * ::astral::scale(mesh.vertices[i], scale);
-        world_points[i] = position + offset;
+        world_points[i] = position + rotate(rotation, ::astral::scale(mesh.vertices[i], scale));
         screen_points[i] = view_.to_screen(world_points[i]);
-        reach_squared = std::max(reach_squared, offset.sqr_length());
+        reach_squared = std::max(reach_squared, (world_points[i] - position).sqr_length());
     }
     float reach = std::sqrt(reach_squared);
     if (renderer.glow > 0) collect_halo(renderer, position, tint);
     bool front_covers = false, back_covers = false;
     if (const Vec3* unturned = convex_shapes_.normals(mesh, scale)) {
         normals_.resize(mesh.triangles.size());
-        for (size_t i = 0; i < normals_.size(); ++i) normals_[i] = rotation * unturned[i];
+        for (size_t i = 0; i < normals_.size(); ++i) normals_[i] = rotate(rotation, unturned[i]);
         measure_outline(mesh, front_covers, back_covers);
     }
     bool flat_colour = !lit && blend == Blend::alpha && one_colour(mesh);

@@ -2,35 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/render/camera.h"
 #include "support/test_world.h"
-#include "support/vec_near.h"
 
 namespace astral {
 namespace {
 
-using testing::expect_near;
-
-/// Within 0.002 pixels on the screen, or a hundred-thousandth of the value far outside it.
-void expect_close(Vec3 actual, Vec3 expected) {
-    auto tolerance = [](float v) { return std::max(2e-3f, 1e-5f * std::abs(v)); };
-    EXPECT_NEAR(actual.x, expected.x, tolerance(expected.x));
-    EXPECT_NEAR(actual.y, expected.y, tolerance(expected.y));
-    EXPECT_NEAR(actual.z, expected.z, tolerance(expected.z));
-}
-
-TEST(RotationMatrixTest, TurnsPointsAsItsQuaternionDoes) {
-    // The last is a little off unit length, as a rotation turned many times may be.
-    const Quat turns[] = {Quat::identity(), Quat::euler(90, 0, 0), Quat::euler(31, -47, 12),
-                          Quat::angle_axis(170, {1, 2, -0.5f}), Quat{0.1f, 0.7f, -0.3f, 0.62f}};
-    for (Quat q : turns) {
-        for (Vec3 v : {Vec3{1, 0, 0}, Vec3{0, 2, 0}, Vec3{-3, 0.5f, 4}}) {
-            expect_near(RotationMatrix(q) * v, q * v, 1e-5f);
-        }
-    }
+/// Bit for bit: the drawing from a frame's projection is the one its camera gives.
+void expect_same(Vec3 actual, Vec3 expected) {
+    EXPECT_EQ(actual.x, expected.x);
+    EXPECT_EQ(actual.y, expected.y);
+    EXPECT_EQ(actual.z, expected.z);
 }
 
 class ScreenProjectionTest : public testing::WorldTest {};
@@ -65,8 +47,8 @@ TEST_F(ScreenProjectionTest, ProjectsAndClipsAsItsCamera) {
         EXPECT_EQ(projection.orthographic(), c.orthographic);
         for (Vec3 p : points) {
             Vec3 expected = camera.world_to_screen(p);
-            expect_close(projection.to_screen(p), expected);
-            EXPECT_NEAR(projection.pixels_per_unit(expected.z), camera.pixels_per_unit(expected.z), 1e-3f);
+            expect_same(projection.to_screen(p), expected);
+            EXPECT_EQ(projection.pixels_per_unit(expected.z), camera.pixels_per_unit(expected.z));
             EXPECT_EQ(projection.visible(expected.z),
                       expected.z >= camera.near_clip && expected.z <= camera.far_clip);
         }
