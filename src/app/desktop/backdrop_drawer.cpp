@@ -105,8 +105,11 @@ float sample(const std::vector<float>& grid, int w, int h, float u, float v, boo
 
 Uint32 byte(float v) { return static_cast<Uint32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+/// An opaque texture is made without alpha, as a window's pixels are: the software renderer then copies it
+/// without converting each pixel.
 SDL_Texture* make_texture(SDL_Renderer* renderer, int width, int height, const std::vector<Uint32>& pixels, SDL_BlendMode blend) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    Uint32 format = blend == SDL_BLENDMODE_NONE ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) return nullptr;
     SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
     SDL_SetTextureBlendMode(texture, blend);
@@ -142,6 +145,7 @@ void BackdropDrawer::release() {
         if (puff) SDL_DestroyTexture(puff);
         puff = nullptr;
     }
+    for (std::vector<Uint32>& pixels : puff_pixels_) pixels.clear();
 }
 
 void BackdropDrawer::prepare(int tile_width, SDL_Color space, SDL_Color far_tint, SDL_Color near_tint) {
@@ -176,7 +180,7 @@ void BackdropDrawer::prepare(int tile_width, SDL_Color space, SDL_Color far_tint
                 pixels[static_cast<size_t>(y * size + x)] = rgb | byte(d * static_cast<float>(near_tint.a) / 255.0f) << 24;
             }
         }
-        puffs_[k] = make_cropped(size, pixels, puff_crops_[k]);
+        puffs_[k] = make_cropped(size, pixels, puff_crops_[k], puff_pixels_[k]);
     }
 }
 
@@ -184,7 +188,8 @@ int BackdropDrawer::puff_size(int tile_width, size_t k) {
     return std::max(static_cast<int>(static_cast<float>(tile_width) * kPuffShares[k]), 1);
 }
 
-SDL_Texture* BackdropDrawer::make_cropped(int size, const std::vector<Uint32>& pixels, SDL_Rect& crop) const {
+SDL_Texture* BackdropDrawer::make_cropped(int size, const std::vector<Uint32>& pixels, SDL_Rect& crop,
+                                          std::vector<Uint32>& shown) const {
     // Only the rows and columns that show: the software renderer blends every pixel of a copy, clear or not.
     int left = size, right = 0, top = size, bottom = 0;
     for (int y = 0; y < size; ++y) {
@@ -197,8 +202,9 @@ SDL_Texture* BackdropDrawer::make_cropped(int size, const std::vector<Uint32>& p
         }
     }
     crop = {left, top, right - left, bottom - top};
+    shown.clear();
     if (crop.w <= 0 || crop.h <= 0) return nullptr;
-    std::vector<Uint32> shown(static_cast<size_t>(crop.w * crop.h));
+    shown.resize(static_cast<size_t>(crop.w * crop.h));
     for (int y = 0; y < crop.h; ++y) {
         std::copy_n(pixels.begin() + (top + y) * size + left, crop.w, shown.begin() + y * crop.w);
     }
@@ -299,8 +305,7 @@ void BackdropDrawer::draw_near_clouds(GeometryBatch& batch, const PixelRect& pla
             // The crop's place in the whole cloud, which has its origin at the top-left (the screen's is bottom-left).
             float left = std::round(cx - half) + static_cast<float>(crop.x);
             float bottom = std::round(cy - half) + static_cast<float>(size - crop.y - crop.h);
-            batch.copy(puffs_[k], left, bottom, static_cast<float>(crop.w), static_cast<float>(crop.h), {255, 255, 255, 255},
-                       Blend::alpha);
+            batch.blend_image(puffs_[k], puff_pixels_[k], crop.w, left, bottom);
         }
     }
 }

@@ -39,8 +39,9 @@ private:
     void release();
     /// Pixels across the near cloud of size `k` on a tile `tile_width` pixels wide.
     static int puff_size(int tile_width, size_t k);
-    /// A texture of the part of a `size` × `size` cloud that is not clear; `crop` says which part.
-    SDL_Texture* make_cropped(int size, const std::vector<Uint32>& pixels, SDL_Rect& crop) const;
+    /// The part of a `size` × `size` cloud that is not clear: `crop` says which part, `shown` gets its pixels,
+    /// and the texture of them is returned.
+    SDL_Texture* make_cropped(int size, const std::vector<Uint32>& pixels, SDL_Rect& crop, std::vector<Uint32>& shown) const;
     void draw_far_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu);
     void draw_stars(GeometryBatch& batch, SDL_Texture* glow, const PixelRect& play, const PixelRect& screen, float ppu);
     void draw_near_clouds(GeometryBatch& batch, const PixelRect& play, const PixelRect& screen, float ppu);
@@ -58,6 +59,7 @@ private:
     SDL_Texture* far_tile_ = nullptr;
     SDL_Texture* puffs_[kPuffSizes] = {};
     SDL_Rect puff_crops_[kPuffSizes] = {};
+    std::vector<Uint32> puff_pixels_[kPuffSizes];  ///< each texture's pixels, for a software canvas
     Look built_;
     Ref<BackgroundScroller> scroller_;
     double travelled_ = 0;  ///< world units the background has scrolled

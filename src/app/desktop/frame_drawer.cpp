@@ -8,6 +8,7 @@
 #include "app/desktop/geometry_batch.h"
 #include "app/desktop/scene_drawer.h"
 #include "app/desktop/ship_feedback.h"
+#include "app/desktop/software_canvas.h"
 #include "app/desktop/text_cache.h"
 #include "app/desktop/ui_drawer.h"
 #include "engine/core/world.h"
@@ -51,10 +52,11 @@ std::vector<PixelRect> FrameDrawer::places_to_keep_clear(World& world, const Cam
     return places;
 }
 
-FrameDrawer::FrameDrawer(SDL_Renderer* renderer)
+FrameDrawer::FrameDrawer(SDL_Renderer* renderer, SDL_Surface* software_target)
     : renderer_(renderer),
       glow_(make_glow(renderer)),
-      batch_(std::make_unique<GeometryBatch>(renderer)),
+      canvas_(SoftwareCanvas::attach(renderer, software_target)),
+      batch_(std::make_unique<GeometryBatch>(renderer, canvas_.get())),
       text_(std::make_unique<TextCache>(renderer)),
       backdrop_(std::make_unique<BackdropDrawer>(renderer)),
       scene_(std::make_unique<SceneDrawer>(renderer, *batch_, glow_)),
@@ -67,6 +69,7 @@ FrameDrawer::~FrameDrawer() {
     backdrop_.reset();
     text_.reset();
     batch_.reset();
+    canvas_.reset();
     if (glow_) SDL_DestroyTexture(glow_);
 }
 
@@ -82,19 +85,22 @@ void FrameDrawer::draw(World& world) {
     const Screen& screen = world.render().screen();
     world.render().take_clear_request();  // every frame starts from a cleared screen
     batch_->set_screen_height(static_cast<float>(screen.height));
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     Camera* camera = world.render().main_camera();
     PixelRect rect = camera ? camera->pixel_rect()
                             : PixelRect{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
     SDL_Rect clip{static_cast<int>(std::lround(rect.x)),
                   static_cast<int>(std::lround(static_cast<float>(screen.height) - rect.y - rect.height)),
                   static_cast<int>(std::lround(rect.width)), static_cast<int>(std::lround(rect.height))};
+    if (camera) ship_->observe(world);
+    PixelRect whole{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    // The backdrop covers the whole screen with opaque layers first; without one the frame starts cleared.
+    bool backdrop = camera && backdrop_->draw(world, *batch_, glow_, *camera, whole);
+    batch_->flush();
+    if (!backdrop) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     if (camera) {
-        ship_->observe(world);
-        PixelRect whole{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
-        bool backdrop = backdrop_->draw(world, *batch_, glow_, *camera, whole);
-        batch_->flush();
         if (!backdrop) {
             SDL_Color bg = to_sdl(camera->background);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);

@@ -21,11 +21,13 @@ class SceneDrawer;
 class BackdropDrawer;
 class ShipFeedback;
 class UiDrawer;
+class SoftwareCanvas;
 
 class FrameDrawer {
 public:
-    /// TTF_Init must have run; the renderer must outlive the drawer.
-    explicit FrameDrawer(SDL_Renderer* renderer);
+    /// TTF_Init must have run; the renderer must outlive the drawer. `software_target` is the surface a
+    /// software renderer made for a surface draws on (null: a window's renderer).
+    explicit FrameDrawer(SDL_Renderer* renderer, SDL_Surface* software_target = nullptr);
     ~FrameDrawer();
     FrameDrawer(const FrameDrawer&) = delete;
     FrameDrawer& operator=(const FrameDrawer&) = delete;
@@ -45,6 +47,7 @@ private:
 
     SDL_Renderer* renderer_;
     SDL_Texture* glow_ = nullptr;
+    std::unique_ptr<SoftwareCanvas> canvas_;  ///< null unless SDL's software renderer draws the frame
     std::unique_ptr<GeometryBatch> batch_;
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<BackdropDrawer> backdrop_;

@@ -10,6 +10,8 @@
 
 namespace astral {
 
+class SoftwareCanvas;
+
 /// How drawn colours meet what is there: replace it (opaque), mix by alpha, or add light.
 enum class Blend { opaque, alpha, add };
 
@@ -18,7 +20,9 @@ SDL_Color to_sdl(Color color);
 
 class GeometryBatch {
 public:
-    explicit GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {}
+    /// With a canvas (SDL's software renderer), flat triangles and blended rectangles are filled on it directly.
+    explicit GeometryBatch(SDL_Renderer* renderer, SoftwareCanvas* canvas = nullptr)
+        : renderer_(renderer), canvas_(canvas) {}
 
     /// Screen height in pixels, for the flip to SDL's coordinates.
     void set_screen_height(float height) { screen_height_ = height; }
@@ -42,11 +46,23 @@ public:
     void fill_rect(float x, float y, float width, float height, SDL_Color color, Blend blend = Blend::alpha);
     /// A texture stretched over a rectangle, tinted by `color`, after what was collected.
     void copy(SDL_Texture* texture, float x, float y, float width, float height, SDL_Color color, Blend blend);
+    /// An image at its own size, its bottom-left corner at (x, y), tinted by `tint` and mixed by its pixels'
+    /// alpha: `texture` made of `pixels` (ARGB8888, `width` across), which a software canvas blends itself.
+    void blend_image(SDL_Texture* texture, const std::vector<Uint32>& pixels, int width, float x, float y,
+                     SDL_Color tint = {255, 255, 255, 255});
     /// Triangles drawn since the last call (for the benchmark).
     int take_triangle_count();
+    /// Where flat fills go directly (null: through the renderer).
+    SoftwareCanvas* canvas() const { return canvas_; }
 
 private:
+    /// Triangles [first, last) of the collected ones, through the renderer.
+    void render(size_t first, size_t last);
+    /// The collected triangles on the canvas.
+    void paint();
+
     SDL_Renderer* renderer_;
+    SoftwareCanvas* canvas_;
     float screen_height_ = 0;
     Vec2 offset_;
     SDL_Texture* texture_ = nullptr;

@@ -1,8 +1,11 @@
 #include "app/desktop/light_layer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+
+#include "app/desktop/software_canvas.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -10,21 +13,6 @@
 
 namespace astral {
 namespace {
-
-void add_saturated(uint8_t* to, const uint8_t* from, size_t bytes) {
-    size_t i = 0;
-#ifdef __SSE2__
-    for (; i + 16 <= bytes; i += 16) {
-        __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), sum);
-    }
-#endif
-    for (; i < bytes; ++i) {
-        unsigned sum = static_cast<unsigned>(to[i]) + from[i];
-        to[i] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
-    }
-}
 
 /// One pixel's light (4 bytes) added with saturation.
 void add_pixel_light(uint8_t* to, const uint8_t* from) {
@@ -36,8 +24,24 @@ void add_pixel_light(uint8_t* to, const uint8_t* from) {
         _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
     std::memcpy(to, &a, 4);
 #else
-    add_saturated(to, from, 4);
+    for (int i = 0; i < 4; ++i) {
+        unsigned sum = static_cast<unsigned>(to[i]) + from[i];
+        to[i] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+    }
 #endif
+}
+
+/// Whole pixels of light (`bytes` a multiple of 4) added with saturation.
+void add_saturated(uint8_t* to, const uint8_t* from, size_t bytes) {
+    size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), sum);
+    }
+#endif
+    for (; i < bytes; i += 4) add_pixel_light(to + i, from + i);
 }
 
 bool is_software(SDL_Renderer* renderer) {
@@ -55,8 +59,9 @@ Uint32 read_back_format(SDL_Renderer* renderer) {
 
 }  // namespace
 
-LightLayer::LightLayer(SDL_Renderer* renderer)
+LightLayer::LightLayer(SDL_Renderer* renderer, SoftwareCanvas* canvas)
     : renderer_(renderer),
+      canvas_(canvas),
       read_back_(is_software(renderer)),
       format_(read_back_ ? read_back_format(renderer) : Uint32{SDL_PIXELFORMAT_ARGB8888}) {}
 
@@ -76,16 +81,22 @@ void LightLayer::begin() {
         clip = {0, 0, 0, 0};
         SDL_GetRendererOutputSize(renderer_, &clip.w, &clip.h);
     }
-    if (clip.w != area_.w || clip.h != area_.h) {
-        light_.assign(static_cast<size_t>(std::max(clip.w, 0)) * std::max(clip.h, 0) * 4, 0);
-        int bands = (std::max(clip.h, 0) + kBand - 1) / kBand;
-        band_left_.assign(static_cast<size_t>(bands), clip.w);
-        band_right_.assign(static_cast<size_t>(bands), 0);
-    }
     area_ = clip;
+    direct_ = canvas_ && canvas_->begin() && SDL_RectEquals(&canvas_->clip(), &area_);
+    if (direct_ || (clip.w == gathered_size_.x && clip.h == gathered_size_.y)) return;
+    gathered_size_ = {clip.w, clip.h};
+    light_.assign(static_cast<size_t>(std::max(clip.w, 0)) * static_cast<size_t>(std::max(clip.h, 0)) * 4, 0);
+    int bands = (std::max(clip.h, 0) + kBand - 1) / kBand;
+    band_left_.assign(static_cast<size_t>(bands), clip.w);
+    band_right_.assign(static_cast<size_t>(bands), 0);
+}
+
+void LightLayer::sync() const {
+    if (direct_) canvas_->sync();
 }
 
 uint8_t* LightLayer::row(int x, int y, int count) {
+    if (direct_) return canvas_->pixel(area_.x + x, area_.y + y);
     lit_ = true;
     auto band = static_cast<size_t>(y / kBand);
     band_left_[band] = std::min(band_left_[band], x);
@@ -94,6 +105,7 @@ uint8_t* LightLayer::row(int x, int y, int count) {
 }
 
 void LightLayer::add(const LightSprite& sprite, int left, int top) {
+    sync();
     int x0 = std::max(left - area_.x, 0), x1 = std::min(left - area_.x + sprite.size, area_.w);
     int y0 = std::max(top - area_.y, 0), y1 = std::min(top - area_.y + sprite.size, area_.h);
     if (x0 >= x1 || y0 >= y1) return;
@@ -113,22 +125,46 @@ void LightLayer::add_pixel(uint8_t* at, SDL_Color color, float share) {
     add_saturated(at, light, 4);
 }
 
+namespace {
+
+constexpr int kDiscSteps = 128;  ///< a disc's light is looked up by the squared distance, in this many steps
+
+/// The glow fall-off at the middle of each step of the squared distance (a share of the radius squared).
+const std::array<float, kDiscSteps>& disc_falloff() {
+    static const std::array<float, kDiscSteps> shares = [] {
+        std::array<float, kDiscSteps> made{};
+        for (int i = 0; i < kDiscSteps; ++i) {
+            made[static_cast<size_t>(i)] = LightLayer::falloff(std::sqrt((static_cast<float>(i) + 0.5f) / kDiscSteps));
+        }
+        return made;
+    }();
+    return shares;
+}
+
+/// Adds four pixels of light, each the shade at its step (a step past the table adds nothing).
+void add_four(uint8_t* at, const uint32_t* shades, const int (&steps)[4]) {
+    uint32_t light[4] = {shades[steps[0]], shades[steps[1]], shades[steps[2]], shades[steps[3]]};
+    add_saturated(at, reinterpret_cast<const uint8_t*>(light), sizeof light);
+}
+
+}  // namespace
+
 void LightLayer::add_disc(Vec2 center, float radius, SDL_Color color) {
+    sync();
     if (radius <= 0 || color.a == 0) return;
-    // The light at each squared distance (a share of the radius squared), made once for this colour.
-    constexpr int kSteps = 128;
-    uint8_t shades[kSteps][4] = {};
-    for (int i = 0; i < kSteps; ++i) {
-        float distance = std::sqrt((static_cast<float>(i) + 0.5f) / kSteps);
-        int alpha = static_cast<int>(falloff(distance) * static_cast<float>(color.a));
-        shades[i][0] = premultiply(color.b, alpha);
-        shades[i][1] = premultiply(color.g, alpha);
-        shades[i][2] = premultiply(color.r, alpha);
+    // The light at each step, made once for this colour, and none past the last.
+    uint32_t shades[kDiscSteps + 1];
+    const std::array<float, kDiscSteps>& shares = disc_falloff();
+    for (size_t i = 0; i < kDiscSteps; ++i) {
+        int alpha = static_cast<int>(shares[i] * static_cast<float>(color.a));
+        const uint8_t light[4] = {premultiply(color.b, alpha), premultiply(color.g, alpha), premultiply(color.r, alpha), 0};
+        std::memcpy(&shades[i], light, 4);
     }
+    shades[kDiscSteps] = 0;
     float cx = center.x - static_cast<float>(area_.x), cy = center.y - static_cast<float>(area_.y);
     int y0 = std::max(static_cast<int>(std::floor(cy - radius)), 0),
         y1 = std::min(static_cast<int>(std::ceil(cy + radius)), area_.h);
-    float inverse = 1 / radius, scale = kSteps * inverse * inverse;
+    float inverse = 1 / radius, scale = kDiscSteps * inverse * inverse;
     for (int y = y0; y < y1; ++y) {
         float dy = (static_cast<float>(y) + 0.5f - cy) * inverse;
         float reach = 1 - dy * dy;
@@ -140,16 +176,25 @@ void LightLayer::add_disc(Vec2 center, float radius, SDL_Color color) {
         uint8_t* at = row(x0, y, x1 - x0);
         // The squared distance in steps of the table, moved on pixel by pixel: (dx + 1)² = dx² + 2 dx + 1.
         float dx = static_cast<float>(x0) + 0.5f - cx;
-        float d2 = (dx * dx) * scale + dy * dy * kSteps, grow = (2 * dx + 1) * scale;
+        float d2 = (dx * dx) * scale + dy * dy * kDiscSteps, grow = (2 * dx + 1) * scale;
         const float grow_step = 2 * scale;
-        for (int x = x0; x < x1; ++x, at += 4, d2 += grow, grow += grow_step) {
-            int step = static_cast<int>(d2);
-            if (step < kSteps) add_pixel_light(at, shades[step]);
+        auto next_step = [&] {
+            int step = std::min(static_cast<int>(d2), kDiscSteps);
+            d2 += grow;
+            grow += grow_step;
+            return step;
+        };
+        int x = x0;
+        for (; x + 4 <= x1; x += 4, at += 16) {
+            const int steps[4] = {next_step(), next_step(), next_step(), next_step()};
+            add_four(at, shades, steps);
         }
+        for (; x < x1; ++x, at += 4) add_pixel_light(at, reinterpret_cast<const uint8_t*>(&shades[next_step()]));
     }
 }
 
 void LightLayer::add_ring(Vec2 center, float radius, float thickness, SDL_Color color) {
+    sync();
     if (radius <= 0 || thickness <= 0 || color.a == 0) return;
     float half = thickness * 0.5f, outer = radius + half, inner = std::max(radius - half, 0.0f);
     float cx = center.x - static_cast<float>(area_.x), cy = center.y - static_cast<float>(area_.y);
@@ -178,6 +223,7 @@ void LightLayer::add_ring(Vec2 center, float radius, float thickness, SDL_Color 
 }
 
 void LightLayer::add_band(Vec2 a, Vec2 b, float width_a, float width_b, SDL_Color color, bool soft) {
+    sync();
     Vec2 delta = b - a;
     float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
     if (length <= 0 || color.a == 0) return;

@@ -4,8 +4,9 @@
 // texture's pixels one by one several times slower than it copies them. Saturating adds give the same sum in
 // any order, so the gathered light looks as each halo added on its own would.
 //
-// With the software renderer the covered rows are read back, the light added to them and the result copied in
-// place; other renderers get the light as a texture added over the frame.
+// With the software renderer the light is added straight into the target's pixels as it comes (or, when they
+// cannot be written directly, gathered, and the covered rows read back, added to and copied in place); other
+// renderers get the gathered light as a texture added over the frame.
 
 #include <SDL.h>
 
@@ -16,6 +17,8 @@
 
 namespace astral {
 
+class SoftwareCanvas;
+
 /// Light ready to add, premultiplied by its alpha: 4 bytes a pixel in the order of ARGB8888 in memory.
 struct LightSprite {
     int size = 0;  ///< pixels across and down
@@ -24,8 +27,8 @@ struct LightSprite {
 
 class LightLayer {
 public:
-    /// The renderer must outlive the layer.
-    explicit LightLayer(SDL_Renderer* renderer);
+    /// The renderer (and the canvas over its target, if given) must outlive the layer.
+    explicit LightLayer(SDL_Renderer* renderer, SoftwareCanvas* canvas = nullptr);
     ~LightLayer();
     LightLayer(const LightLayer&) = delete;
     LightLayer& operator=(const LightLayer&) = delete;
@@ -41,9 +44,9 @@ public:
     /// A straight band from a to b (target points), `width_a` and `width_b` pixels wide: soft, it fades from
     /// its centre line to both edges (the glow around a beam); else it is solid with a one-pixel fringe.
     void add_band(Vec2 a, Vec2 b, float width_a, float width_b, SDL_Color color, bool soft);
-    /// Nothing gathered since the last composite().
+    /// Nothing gathered since the last composite() (always, when light goes straight into the target).
     bool empty() const { return !lit_; }
-    /// Lays the gathered light over what is drawn.
+    /// Lays the gathered light over what is drawn (nothing to do when it went straight in).
     void composite();
 
     /// The glow fall-off at a distance from the centre, as a share of the radius (0 to 1 and beyond).
@@ -60,12 +63,17 @@ private:
     void add_pixel(uint8_t* at, SDL_Color color, float share);
     bool prepare_texture();
     void composite_band(int band);
+    /// Before light goes straight into the target: what the renderer has queued is drawn first.
+    void sync() const;
 
     SDL_Renderer* renderer_;
+    SoftwareCanvas* canvas_;
+    bool direct_ = false;  ///< this frame's light goes straight into the canvas's pixels
     bool read_back_;  ///< the software renderer: read the drawn rows back rather than add a texture
     Uint32 format_;   ///< of the rows read back and of the texture
     SDL_Rect area_{};
     std::vector<uint8_t> light_;
+    SDL_Point gathered_size_{};  ///< of the area light_ and the bands were made for
     std::vector<uint8_t> scratch_;
     std::vector<int> band_left_, band_right_;  ///< lit columns of each band of rows, [left, right)
     bool lit_ = false;

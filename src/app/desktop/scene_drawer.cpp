@@ -314,6 +314,7 @@ void SceneDrawer::draw_line(const LineRenderer& line) {
         float wa = (line.start_width + (line.end_width - line.start_width) * t0) * view_.pixels_per_unit(a.z);
         float wb = (line.start_width + (line.end_width - line.start_width) * t1) * view_.pixels_per_unit(b.z);
         if (blend == Blend::add) {
+            batch_.flush();  // what came before lies under the light
             // What shines is a soft edge as wide as the line and a white-hot core a third as wide.
             Vec2 from = batch_.on_target({a.x, a.y}), to = batch_.on_target({b.x, b.y});
             light_.add_band(from, to, wa * 1.2f, wb * 1.2f, to_sdl(color), true);
@@ -331,6 +332,7 @@ void SceneDrawer::draw_particles(const ParticleSystem& particles) {
     Blend blend = blend_of(material);
     bool light = blend == Blend::add;
     batch_.use(glow_, blend);
+    if (light) batch_.flush();  // what came before lies under the light
     for (const ParticleSystem::Particle& p : particles.particles()) {
         Vec3 s = view_.to_screen(p.position);
         if (!view_.visible(s.z)) continue;

@@ -30,7 +30,7 @@ class SceneDrawer {
 public:
     /// `glow` is the soft round sprite of particles and beam ends.
     SceneDrawer(SDL_Renderer* renderer, GeometryBatch& batch, SDL_Texture* glow)
-        : batch_(batch), glow_(glow), light_(renderer) {}
+        : batch_(batch), glow_(glow), light_(renderer, batch.canvas()) {}
 
     /// Draws every active renderer seen by the camera inside its pixel rectangle.
     void draw(World& world, const Camera& camera);

@@ -1,5 +1,7 @@
 #include "app/desktop/text_cache.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -116,9 +118,14 @@ const TextCache::Entry* TextCache::get(const std::string& text, int pixel_size, 
     SDL_FreeSurface(surface);
     if (!shadowed) return nullptr;
     entry.texture = SDL_CreateTextureFromSurface(renderer_, shadowed);
+    entry.pixels.resize(static_cast<size_t>(shadowed->w) * static_cast<size_t>(shadowed->h));
+    for (int y = 0; y < shadowed->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(shadowed->pixels) + static_cast<ptrdiff_t>(y) * shadowed->pitch;
+        std::memcpy(entry.pixels.data() + static_cast<size_t>(y) * shadowed->w, row, static_cast<size_t>(shadowed->w) * 4);
+    }
     SDL_FreeSurface(shadowed);
     if (!entry.texture) return nullptr;
-    return &(entries_[key] = entry);
+    return &(entries_[key] = std::move(entry));
 }
 
 void TextCache::end_frame() {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace astral {
 
@@ -19,6 +20,7 @@ public:
         int width = 0, height = 0;  ///< of the text itself
         int shadow = 0;  ///< pixels the shadow lies right of and below the text: the texture is that much larger
         int last_used = 0;
+        std::vector<Uint32> pixels;  ///< the texture's, ARGB8888, width + shadow across: for a software canvas
     };
 
     explicit TextCache(SDL_Renderer* renderer);

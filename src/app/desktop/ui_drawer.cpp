@@ -206,7 +206,7 @@ float UiDrawer::draw_string(const std::string& str, const PixelRect& r, int px, 
     x = std::round(x);
     y = std::round(y);
     float shadow = static_cast<float>(entry->shadow);
-    batch_.copy(entry->texture, x, y - shadow, w + shadow, h + shadow, to_sdl(color), Blend::alpha);
+    batch_.blend_image(entry->texture, entry->pixels, entry->width + entry->shadow, x, y - shadow, to_sdl(color));
     return x;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/desktop/software_target.h"
+#include "app/session/bench_scene.h"
 #include "engine/math/quat.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
@@ -21,8 +22,9 @@
 namespace astral {
 namespace {
 
-/// Draws the test world into a 540 × 960 surface with SDL's software renderer: no window, no display.
-class FrameDrawerTest : public testing::WorldTest {
+/// Draws the test world into a 540 × 960 surface with SDL's software renderer: no window, no display. Each
+/// case runs twice: drawn through the renderer only, and with flat fills and light written into the surface.
+class FrameDrawerTest : public testing::WorldTest, public ::testing::WithParamInterface<bool> {
 protected:
     std::unique_ptr<testing::SoftwareTarget> target;
     std::unique_ptr<FrameDrawer> drawer;
@@ -32,7 +34,7 @@ protected:
         ASSERT_EQ(TTF_Init(), 0);
         target = std::make_unique<testing::SoftwareTarget>();
         ASSERT_TRUE(target->renderer()) << SDL_GetError();
-        drawer = std::make_unique<FrameDrawer>(target->renderer());
+        drawer = std::make_unique<FrameDrawer>(target->renderer(), GetParam() ? target->surface() : nullptr);
     }
     void TearDown() override {
         drawer.reset();
@@ -68,6 +70,30 @@ protected:
         camera.set_pixel_rect({70, 0, 400, 960});
         return camera;
     }
+    /// A scrolling background tinted red, 0.5 units a step.
+    void add_backdrop() {
+        GameObject& background = world.create_object("Background");
+        background.transform().set_position({0, -20, 0});
+        MeshRenderer& tinted = world.create_object("Nebula", &background).add_component<MeshRenderer>();
+        tinted.material().color = {0.9f, 0.2f, 0.2f, 1};
+        auto& scroller = background.add_component<BackgroundScroller>();
+        scroller.scrollSpeed = 40;
+        scroller.scrollSpeedBoost = 40;
+        scroller.boostDuration = 1;
+        scroller.backgroundHeight = 40;
+        scroller.tintedRenderers.push_back(&tinted);
+    }
+    /// Every pixel of the target, after it was filled with `marker` and the frame drawn.
+    std::vector<uint32_t> drawn_over(uint32_t marker) {
+        SDL_SetRenderDrawColor(target->renderer(), marker >> 16 & 0xFF, marker >> 8 & 0xFF, marker & 0xFF, 255);
+        SDL_RenderClear(target->renderer());
+        draw();
+        std::vector<uint32_t> out;
+        for (int y = 0; y < testing::SoftwareTarget::kHeight; ++y) {
+            for (int x = 0; x < testing::SoftwareTarget::kWidth; ++x) out.push_back(pixel(x, y));
+        }
+        return out;
+    }
     /// A flat unlit green square of `half` units either side of its centre, in the middle of the screen.
     MeshRenderer& add_square(float half) {
         auto square_mesh = std::make_unique<Mesh>();
@@ -84,7 +110,7 @@ protected:
     static int red(uint32_t rgb) { return static_cast<int>(rgb >> 16 & 0xFF); }
 };
 
-TEST_F(FrameDrawerTest, TheSceneFillsTheCameraRectangleWithBlackBarsBesideIt) {
+TEST_P(FrameDrawerTest, TheSceneFillsTheCameraRectangleWithBlackBarsBesideIt) {
     GameObject& camera_object = world.create_object("Main Camera");
     camera_object.set_tag("MainCamera");
     camera_object.transform().set_position({0, 20, 0});
@@ -115,7 +141,7 @@ TEST_F(FrameDrawerTest, TheSceneFillsTheCameraRectangleWithBlackBarsBesideIt) {
     EXPECT_EQ(pixel(270, 480), 0x336699u);
 }
 
-TEST_F(FrameDrawerTest, ARadialFillShowsItsShareClockwiseFromTheTop) {
+TEST_P(FrameDrawerTest, ARadialFillShowsItsShareClockwiseFromTheTop) {
     GameObject& canvas = world.create_object("Canvas");
     canvas.add_component<Canvas>();
     GameObject& bar = world.create_object("Bar", &canvas);
@@ -140,7 +166,7 @@ TEST_F(FrameDrawerTest, ARadialFillShowsItsShareClockwiseFromTheTop) {
     EXPECT_EQ(pixel(270 + 40, 700 - 40), 0x000000u);
 }
 
-TEST_F(FrameDrawerTest, TextIsDrawnInItsColour) {
+TEST_P(FrameDrawerTest, TextIsDrawnInItsColour) {
     if (!drawer->has_font()) GTEST_SKIP() << "no DejaVu font installed (fonts-dejavu-core)";
     Text& text = add_label("Score", "MMMM", 60, {400, 80});
     text.color = {1, 0, 0, 1};
@@ -153,7 +179,7 @@ TEST_F(FrameDrawerTest, TextIsDrawnInItsColour) {
     EXPECT_GT(red, 1000) << "solid glyph strokes in the text's colour";
 }
 
-TEST_F(FrameDrawerTest, WhatGlowsLightsTheSpaceAroundItsOutline) {
+TEST_P(FrameDrawerTest, WhatGlowsLightsTheSpaceAroundItsOutline) {
     add_camera();
     MeshRenderer& square = add_square(0.25f);  // 12 pixels either side; 17 to a corner
     struct Case {
@@ -171,7 +197,7 @@ TEST_F(FrameDrawerTest, WhatGlowsLightsTheSpaceAroundItsOutline) {
     }
 }
 
-TEST_F(FrameDrawerTest, ABoxOpenTowardTheCameraShowsItsInsideAndAClosedOneItsTop) {
+TEST_P(FrameDrawerTest, ABoxOpenTowardTheCameraShowsItsInsideAndAClosedOneItsTop) {
     add_camera();
     auto box_mesh = std::make_unique<Mesh>();
     box_mesh->name = "box";
@@ -193,7 +219,7 @@ TEST_F(FrameDrawerTest, ABoxOpenTowardTheCameraShowsItsInsideAndAClosedOneItsTop
     EXPECT_LT(red(pixel(270, 480)), 0x10);
 }
 
-TEST_F(FrameDrawerTest, TheNearerOfTwoOverlappingMeshesShowsAndAtOneDepthTheHigherSortingOrder) {
+TEST_P(FrameDrawerTest, TheNearerOfTwoOverlappingMeshesShowsAndAtOneDepthTheHigherSortingOrder) {
     add_camera();
     auto square_mesh = std::make_unique<Mesh>();
     square_mesh->name = "white square";
@@ -226,7 +252,7 @@ TEST_F(FrameDrawerTest, TheNearerOfTwoOverlappingMeshesShowsAndAtOneDepthTheHigh
     }
 }
 
-TEST_F(FrameDrawerTest, AnExplosionFlashesThenItsShockwaveSpreadsAndFades) {
+TEST_P(FrameDrawerTest, AnExplosionFlashesThenItsShockwaveSpreadsAndFades) {
     add_camera();
     GameObject& blast = world.create_object("Blast");
     auto& particles = blast.add_component<ParticleSystem>();
@@ -253,19 +279,9 @@ TEST_F(FrameDrawerTest, AnExplosionFlashesThenItsShockwaveSpreadsAndFades) {
     for (int x = 270; x < 470; x += 10) EXPECT_EQ(pixel(x, 480), 0x336699u) << "all over at " << x;
 }
 
-TEST_F(FrameDrawerTest, TheBackdropFillsTheLetterboxBarsAndScrollsWithTheBackground) {
-    Camera& camera = add_camera();
-    camera.background = {0, 0, 0, 1};
-    GameObject& background = world.create_object("Background");
-    background.transform().set_position({0, -20, 0});
-    MeshRenderer& tinted = world.create_object("Nebula", &background).add_component<MeshRenderer>();
-    tinted.material().color = {0.9f, 0.2f, 0.2f, 1};
-    auto& scroller = background.add_component<BackgroundScroller>();
-    scroller.scrollSpeed = 40;
-    scroller.scrollSpeedBoost = 40;
-    scroller.boostDuration = 1;
-    scroller.backgroundHeight = 40;
-    scroller.tintedRenderers.push_back(&tinted);
+TEST_P(FrameDrawerTest, TheBackdropFillsTheLetterboxBarsAndScrollsWithTheBackground) {
+    add_camera().background = {0, 0, 0, 1};
+    add_backdrop();
     step();
     draw();
     auto column = [this](int x) {
@@ -288,7 +304,19 @@ TEST_F(FrameDrawerTest, TheBackdropFillsTheLetterboxBarsAndScrollsWithTheBackgro
     EXPECT_NE(column(270), play) << "the layers move with the background";
 }
 
-TEST_F(FrameDrawerTest, ACaptionIsDrawnLeftOfItsTextOrWhereItsOffsetSays) {
+TEST_P(FrameDrawerTest, AFrameCoversWhateverTheTargetHeldBefore) {
+    // The backdrop's opaque layers stand in for clearing the screen: no pixel of the last frame may show through.
+    add_camera();
+    step();
+    EXPECT_EQ(drawn_over(0xFF00FF), drawn_over(0x00FF00)) << "without a backdrop";
+    add_backdrop();
+    for (int frame = 0; frame < 5; ++frame) {
+        step(7);
+        EXPECT_EQ(drawn_over(0xFF00FF), drawn_over(0x00FF00)) << "with the backdrop, frame " << frame;
+    }
+}
+
+TEST_P(FrameDrawerTest, ACaptionIsDrawnLeftOfItsTextOrWhereItsOffsetSays) {
     if (!drawer->has_font()) GTEST_SKIP() << "no DejaVu font installed (fonts-dejavu-core)";
     Text& text = add_label("Lives", "2", 40, {60, 50});
     auto drawn_in = [this](int x0, int y0, int x1, int y1) {
@@ -312,6 +340,34 @@ TEST_F(FrameDrawerTest, ACaptionIsDrawnLeftOfItsTextOrWhereItsOffsetSays) {
         EXPECT_EQ(drawn_in(200, 525, 340, 560) > 40, c.above) << "above it, offset " << c.offset.y;
     }
 }
+
+/// A heavy scene (the drawing benchmark's: turning meshes, a dense volley with halos, an explosion, a beam and
+/// a full interface) drawn through the renderer and with the direct writes: the same picture, pixel for pixel.
+class DirectDrawingTest : public testing::WorldTest {};
+
+TEST_F(DirectDrawingTest, TheHeavySceneLooksAsTheRendererDrawsIt) {
+    ASSERT_EQ(TTF_Init(), 0);
+    build_bench_scene(world);
+    step(20);
+    {
+        testing::SoftwareTarget through, direct;
+        ASSERT_TRUE(through.renderer() && direct.renderer()) << SDL_GetError();
+        FrameDrawer renderer_only(through.renderer()), with_canvas(direct.renderer(), direct.surface());
+        renderer_only.draw(world);
+        with_canvas.draw(world);
+        SDL_RenderFlush(through.renderer());
+        SDL_RenderFlush(direct.renderer());
+        int differ = 0;
+        for (int y = 0; y < testing::SoftwareTarget::kHeight; ++y) {
+            for (int x = 0; x < testing::SoftwareTarget::kWidth; ++x) differ += through.pixel(x, y) != direct.pixel(x, y);
+        }
+        EXPECT_EQ(differ, 0);
+    }
+    TTF_Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(ThroughTheRendererOrDirect, FrameDrawerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Direct" : "Renderer"; });
 
 }  // namespace
 }  // namespace astral

@@ -5,23 +5,30 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/desktop/software_canvas.h"
 #include "app/desktop/software_target.h"
 
 namespace astral {
 namespace {
 
-/// Light laid over a software target cleared to a known colour, inside a clip rectangle.
-class LightLayerTest : public ::testing::Test {
+/// Light laid over a software target cleared to a known colour, inside a clip rectangle: gathered and laid
+/// over at once, or (with a canvas over the target) added straight into its pixels.
+class LightLayerTest : public ::testing::TestWithParam<bool> {
 protected:
     static constexpr uint32_t kBackground = 0x204060;
     static constexpr SDL_Rect kClip{100, 200, 300, 400};  // SDL's top-left origin
 
     testing::SoftwareTarget target;
+    std::unique_ptr<SoftwareCanvas> canvas;
     std::unique_ptr<LightLayer> light;
 
     void SetUp() override {
         ASSERT_TRUE(target.renderer()) << SDL_GetError();
-        light = std::make_unique<LightLayer>(target.renderer());
+        if (GetParam()) {
+            canvas = SoftwareCanvas::attach(target.renderer(), target.surface());
+            ASSERT_TRUE(canvas);
+        }
+        light = std::make_unique<LightLayer>(target.renderer(), canvas.get());
     }
     void begin() {
         SDL_RenderSetClipRect(target.renderer(), nullptr);
@@ -55,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(LightLayerTest, GatheredLightAddsUpAsEachSpriteWouldOnItsOwnAndStaysInTheClip) {
+TEST_P(LightLayerTest, GatheredLightAddsUpAsEachSpriteWouldOnItsOwnAndStaysInTheClip) {
     begin();
     LightSprite sprite = square(40, 0x50, 0x90, 0x30);
     light->add(sprite, 150, 250);
@@ -75,7 +82,7 @@ TEST_F(LightLayerTest, GatheredLightAddsUpAsEachSpriteWouldOnItsOwnAndStaysInThe
     EXPECT_EQ(at(180, 260), kBackground);
 }
 
-TEST_F(LightLayerTest, ARingIsAsBrightAtItsTopAsAtItsSides) {
+TEST_P(LightLayerTest, ARingIsAsBrightAtItsTopAsAtItsSides) {
     begin();
     light->add_ring({250, 400}, 80, 20, {255, 255, 255, 200});
     composite();
@@ -90,6 +97,9 @@ TEST_F(LightLayerTest, ARingIsAsBrightAtItsTopAsAtItsSides) {
     EXPECT_NEAR(top, side, 6) << "no column is added twice where the ring's two sides meet";
     EXPECT_EQ(at(250, 400), kBackground) << "the middle stays dark";
 }
+
+INSTANTIATE_TEST_SUITE_P(GatheredOrDirect, LightLayerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Direct" : "Gathered"; });
 
 }  // namespace
 }  // namespace astral

@@ -23,6 +23,7 @@ public:
 
     /// Null when SDL could not make it (SDL_GetError says why).
     SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Surface* surface() const { return surface_; }
     /// The drawn colour at a screen pixel (origin at the bottom-left), as 0xRRGGBB.
     uint32_t pixel(int x, int y) const {
         const auto* row = static_cast<const uint8_t*>(surface_->pixels) + (kHeight - 1 - y) * surface_->pitch;
