@@ -279,12 +279,17 @@ bool SceneDrawer::collect_outline(const MeshRenderer& renderer, Color tint) {
 void SceneDrawer::collect_halo(const MeshRenderer& renderer, Vec3 position, Color tint) {
     Vec3 c = view_.to_screen(position);
     if (!view_.visible(c.z)) return;
-    float reach_squared = 0;
+    // The farthest point found by squared distances; only its own distance takes a hypot.
+    Vec2 farthest;
+    float farthest_squared = 0;
     for (const Vec3& p : screen_points_) {
-        float dx = p.x - c.x, dy = p.y - c.y;
-        reach_squared = std::max(reach_squared, dx * dx + dy * dy);
+        Vec2 d{p.x - c.x, p.y - c.y};
+        float squared = d.x * d.x + d.y * d.y;
+        if (squared <= farthest_squared) continue;
+        farthest_squared = squared;
+        farthest = d;
     }
-    float reach = std::sqrt(reach_squared);
+    float reach = std::hypot(farthest.x, farthest.y);
     halos_.push_back({{c.x, c.y}, std::max(reach * renderer.glow, 3.0f), to_sdl(mean_color(*renderer.mesh, tint)), true});
 }
 
