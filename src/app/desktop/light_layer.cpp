@@ -95,8 +95,11 @@ void LightLayer::sync() const {
     if (direct_) canvas_->sync();
 }
 
-uint8_t* LightLayer::row(int x, int y, int count) {
-    if (direct_) return canvas_->pixel(area_.x + x, area_.y + y);
+inline uint8_t* LightLayer::row(int x, int y, int count) {
+    return direct_ ? canvas_->pixel(area_.x + x, area_.y + y) : gathered_row(x, y, count);
+}
+
+uint8_t* LightLayer::gathered_row(int x, int y, int count) {
     lit_ = true;
     auto band = static_cast<size_t>(y / kBand);
     band_left_[band] = std::min(band_left_[band], x);

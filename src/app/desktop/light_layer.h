@@ -57,9 +57,10 @@ public:
 private:
     static constexpr int kBand = 16;  ///< rows laid over together
 
-    /// The light at (x, y) of the area, where a run of `count` pixels is about to be added (its band is
-    /// marked lit).
+    /// The light at (x, y) of the area, where a run of `count` pixels is about to be added: in the target, or
+    /// gathered (its band is marked lit).
     uint8_t* row(int x, int y, int count);
+    uint8_t* gathered_row(int x, int y, int count);
     void add_pixel(uint8_t* at, SDL_Color color, float share);
     bool prepare_texture();
     void composite_band(int band);

@@ -91,25 +91,48 @@ private:
     int64_t divisor_ = 1, quotient_ = 0, remainder_ = 0, quotient_step_ = 0, remainder_step_ = 0;
 };
 
-/// The source's share of SDL's software blit at `alpha` (1 to 254): `s a >> 8` in each colour channel, and
-/// the top byte's `255 a >> 8`.
-uint32_t blit_source(uint32_t rgb, uint32_t alpha) {
-    uint32_t rb = ((rgb & 0xFF00FF) * alpha >> 8) & 0xFF00FF, g = ((rgb & 0xFF00) >> 8) * alpha & 0xFF00;
-    return rb | g | (alpha * 255 >> 8) << 24;
-}
+/// A source of one colour at `alpha` (1 to 254) blended over pixels as SDL's software blit does it. SDL
+/// blends with MMX where it has it, else with its portable arithmetic; they round differently.
+class BlitMix {
+public:
+    BlitMix(uint32_t rgb, uint32_t alpha) : alpha_(alpha) {
+#ifdef __MMX__
+        // The source's share, `s a >> 8` in each colour channel and `255 a >> 8` in the top byte.
+        uint32_t rb = ((rgb & 0xFF00FF) * alpha >> 8) & 0xFF00FF, g = ((rgb & 0xFF00) >> 8) * alpha & 0xFF00;
+        source_ = rb | g | (alpha * 255 >> 8) << 24;
+#else
+        source_ = rgb;
+#endif
+    }
 
-/// A pixel under a blit: the source's share plus `d (255 - a) >> 8` of what is there, channel by channel.
-uint32_t blit_blend(uint32_t destination, uint32_t source_share, uint32_t keep) {
-    uint32_t rb = ((destination & 0xFF00FF) * keep >> 8) & 0xFF00FF;
-    uint32_t ag = (((destination >> 8) & 0xFF00FF) * keep) & 0xFF00FF00;
-    return source_share + (rb | ag);
-}
+    uint32_t over(uint32_t d) const {
+#ifdef __MMX__
+        // The share plus `d (255 - a) >> 8`, channel by channel.
+        uint32_t keep = 255 - alpha_;
+        uint32_t rb = ((d & 0xFF00FF) * keep >> 8) & 0xFF00FF;
+        uint32_t ag = (((d >> 8) & 0xFF00FF) * keep) & 0xFF00FF00;
+        return source_ + (rb | ag);
+#else
+        // `d + ((s - d) a >> 8)`, two channels at a time in wrapping arithmetic, and the top byte
+        // `a + (d (255 - a) >> 8)`.
+        uint32_t d1 = d & 0xFF00FF, s1 = source_ & 0xFF00FF;
+        d1 = (d1 + ((s1 - d1) * alpha_ >> 8)) & 0xFF00FF;
+        uint32_t d2 = d & 0xFF00, s2 = source_ & 0xFF00;
+        d2 = (d2 + ((s2 - d2) * alpha_ >> 8)) & 0xFF00;
+        uint32_t top = alpha_ + ((d >> 24) * (alpha_ ^ 0xFF) >> 8);
+        return d1 | d2 | top << 24;
+#endif
+    }
+
+private:
+    uint32_t alpha_, source_;
+};
 
 /// SDL's software blit of pixels with their own alpha (ARGB8888) over a row: copied where opaque, left where
-/// clear, else blit_blend's arithmetic with the pixel's alpha.
+/// clear, else BlitMix's arithmetic with the pixel's alpha.
 void blit_row(uint32_t* to, const uint32_t* from, int count) {
     int x = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__) && defined(__MMX__)  // the MMX arithmetic, four pixels at a time
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(0xFF), opaque = _mm_set1_epi32(0xFF);
     const __m128i top_lanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
     // Two pixels in 16-bit lanes: source times its alpha (the top lane times 255), plus what is there times
@@ -135,7 +158,7 @@ void blit_row(uint32_t* to, const uint32_t* from, int count) {
     for (; x < count; ++x) {
         uint32_t s = from[x], alpha = s >> 24;
         if (alpha == 255) to[x] = s;
-        else if (alpha > 0) to[x] = blit_blend(to[x], blit_source(s & kRgbMask, alpha), 255 - alpha);
+        else if (alpha > 0) to[x] = BlitMix(s & kRgbMask, alpha).over(to[x]);
     }
 }
 
@@ -195,6 +218,20 @@ struct Triangle {
     }
 };
 
+/// Rows [first, last) between two bounds, within the columns [x0, x1); the walks end on row `last`.
+template <class Fill>
+void walk_rows(EdgeWalk& from_left, EdgeWalk& from_right, int first, int last, int x0, int x1, Fill& fill) {
+    EdgeWalk left_walk = from_left, right_walk = from_right;  // kept in registers along the rows
+    for (int y = first; y < last; ++y) {
+        int64_t left = std::max(int64_t{x0}, -left_walk.bound()), end = std::min(int64_t{x1}, right_walk.bound() + 1);
+        if (left < end) fill(y, static_cast<int>(left), static_cast<int>(end));
+        left_walk.next_row();
+        right_walk.next_row();
+    }
+    from_left = left_walk;
+    from_right = right_walk;
+}
+
 /// Calls `fill(y, left, end)` for each row of the triangle's pixels as SDL covers them, inside `clip`: columns
 /// [left, end) of row y.
 template <class Fill>
@@ -225,14 +262,8 @@ void walk_triangle(const Triangle& triangle, const SDL_Rect& clip, Fill fill) {
         if (first >= last || (side.slope > 0) == (long_edge.slope > 0) || side.slope == 0) return;
         if (long_row != first) long_walk = EdgeWalk(edge(middle, first));
         EdgeWalk side_walk(side);
-        EdgeWalk& from_left = long_edge.slope > 0 ? long_walk : side_walk;
-        EdgeWalk& from_right = long_edge.slope > 0 ? side_walk : long_walk;
-        for (int y = first; y < last; ++y) {
-            int64_t left = std::max(int64_t{x0}, -from_left.bound()), right = std::min(int64_t{x1 - 1}, from_right.bound());
-            if (left <= right) fill(y, static_cast<int>(left), static_cast<int>(right + 1));
-            from_left.next_row();
-            from_right.next_row();
-        }
+        if (long_edge.slope > 0) walk_rows(long_walk, side_walk, first, last, x0, x1, fill);
+        else walk_rows(side_walk, long_walk, first, last, x0, x1, fill);
         long_row = last;
     };
     rows(y0, middle_row, edge(bottom, y0));
@@ -320,17 +351,19 @@ void SoftwareCanvas::fill_triangle(const SDL_FPoint (&points)[3], SDL_Color colo
     int alpha = blend ? color.a : 255;
     uint32_t rgb = (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
     if (triangle.area == 0 || alpha == 0) return;
+    uint8_t* pixels = pixel(0, 0);
+    ptrdiff_t pitch = surface_->pitch;
     if (alpha == 255) {
-        walk_triangle(triangle, clip_, [this, opaque = rgb | 0xFF000000u](int y, int left, int end) {
-            auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
+        walk_triangle(triangle, clip_, [pixels, pitch, opaque = rgb | 0xFF000000u](int y, int left, int end) {
+            auto* row = reinterpret_cast<uint32_t*>(pixels + y * pitch);
             for (uint32_t* p = row + left; p < row + end; ++p) *p = opaque;
         });
         return;
     }
-    uint32_t share = blit_source(rgb, static_cast<uint32_t>(alpha)), keep = 255u - static_cast<uint32_t>(alpha);
-    walk_triangle(triangle, clip_, [this, share, keep](int y, int left, int end) {
-        auto* row = reinterpret_cast<uint32_t*>(pixel(0, y));
-        for (uint32_t* p = row + left; p < row + end; ++p) *p = blit_blend(*p, share, keep);
+    BlitMix mix(rgb, static_cast<uint32_t>(alpha));
+    walk_triangle(triangle, clip_, [pixels, pitch, mix](int y, int left, int end) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + y * pitch);
+        for (uint32_t* p = row + left; p < row + end; ++p) *p = mix.over(*p);
     });
 }
 
@@ -384,7 +417,7 @@ void SoftwareCanvas::fill_shaded_triangle(const SDL_FPoint (&points)[3], const S
             uint32_t rgb = static_cast<uint32_t>(quotient[0]) << 16 | static_cast<uint32_t>(quotient[1]) << 8 |
                            static_cast<uint32_t>(quotient[2]);
             if (!blend || alpha == 255) row[x] = rgb | 0xFF000000u;
-            else if (alpha > 0) row[x] = blit_blend(row[x], blit_source(rgb, alpha), 255 - alpha);
+            else if (alpha > 0) row[x] = BlitMix(rgb, alpha).over(row[x]);
             for (int c = 0; c < 4; ++c) {
                 quotient[c] += step_quotient[c];
                 remainder[c] += step_remainder[c];
