@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace astral {
 namespace {
@@ -44,6 +45,38 @@ bool convex_normals(const Mesh& mesh, const std::vector<Vec3>& points, std::vect
     return true;
 }
 
+void ConvexShapes::clear() {
+    first_normal_.clear();
+    normals_.clear();
+    last_key_ = {};
+    last_first_ = kNotConvex;
+}
+
+const Vec3* ConvexShapes::normals(const Mesh& mesh, Vec3 scale) {
+    Key key{&mesh, {}};
+    std::memcpy(key.scale, &scale, sizeof key.scale);
+    if (key != last_key_) {
+        auto [found, added] = first_normal_.try_emplace(key, kNotConvex);
+        if (added) {
+            scaled_.resize(mesh.vertices.size());
+            for (size_t i = 0; i < scaled_.size(); ++i) scaled_[i] = ::astral::scale(mesh.vertices[i], scale);
+            if (convex_normals(mesh, scaled_, face_normals_)) {
+                found->second = normals_.size();
+                normals_.insert(normals_.end(), face_normals_.begin(), face_normals_.end());
+            }
+        }
+        last_key_ = key;
+        last_first_ = found->second;
+    }
+    return last_first_ == kNotConvex ? nullptr : normals_.data() + last_first_;
+}
+
+size_t ConvexShapes::KeyHash::operator()(const Key& key) const {
+    uint64_t hash = reinterpret_cast<uintptr_t>(key.mesh);
+    for (uint32_t bits : key.scale) hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(hash ^ hash >> 29);
+}
+
 bool one_colour(const Mesh& mesh) {
     if (mesh.triangles.empty()) return false;
     const Color& first = mesh.triangles.front().color;
@@ -57,13 +90,11 @@ float area(const std::vector<Vec2>& polygon) {
     float twice = 0;
     for (size_t i = 0; i < polygon.size(); ++i) {
         const Vec2& p = polygon[i];
-        const Vec2& q = polygon[(i + 1) % polygon.size()];
+        const Vec2& q = i + 1 < polygon.size() ? polygon[i + 1] : polygon.front();
         twice += p.x * q.y - q.x * p.y;
     }
     return std::abs(twice) * 0.5f;
 }
-
-float area(Vec2 a, Vec2 b, Vec2 c) { return std::abs(cross2(a, b, c)) * 0.5f; }
 
 bool covers(float faces_area, float outline_area) {
     return outline_area > 0 && std::abs(faces_area - outline_area) <= outline_area * 1e-3f + 0.5f;

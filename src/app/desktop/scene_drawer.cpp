@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "app/desktop/mesh_outline.h"
 #include "app/desktop/shapes.h"
 #include "engine/core/world.h"
 #include "engine/math/quat.h"
@@ -34,7 +34,15 @@ Color lerp(Color a, Color b, float t) {
 
 Color brighten(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
-bool visible_depth(const Camera& camera, float depth) { return depth >= camera.near_clip && depth <= camera.far_clip; }
+/// Farther first, then the lower sorting order, as one key that compares the same way: the depth's bits
+/// ordered as the floats are, turned over, above the order's.
+uint64_t painter_order(float depth, int sorting_order) {
+    float unsigned_zero = depth + 0.0f;  // -0 sorts as 0
+    uint32_t bits = 0;
+    std::memcpy(&bits, &unsigned_zero, sizeof bits);
+    uint32_t ascending = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    return static_cast<uint64_t>(~ascending) << 32 | (static_cast<uint32_t>(sorting_order) ^ 0x80000000u);
+}
 
 constexpr float kImpactSeconds = 0.45f;  ///< an explosion's flash fades and its shockwave spreads over this time
 constexpr float kHaloStrength = 0.55f;   ///< a halo's brightness at its centre, of its renderer's colour
@@ -52,7 +60,8 @@ Color mean_color(const Mesh& mesh, Color tint) {
 }  // namespace
 
 void SceneDrawer::draw(World& world, const Camera& camera) {
-    eye_ = {camera.orthographic, -camera.transform().forward(), camera.transform().position()};
+    view_ = ScreenProjection(camera);
+    convex_shapes_.clear();
     faces_.clear();
     items_.clear();
     halos_.clear();
@@ -68,22 +77,20 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
         if (!r->enabled()) continue;
         const TypeInfo& type = r->type();
         if (type.is_a(mesh)) {
-            if (auto* m = static_cast<MeshRenderer*>(r); m->mesh) collect_mesh(*m, camera);
+            if (auto* m = static_cast<MeshRenderer*>(r); m->mesh) collect_mesh(*m);
         } else if (type.is_a(line)) {
             lines_.push_back(static_cast<LineRenderer*>(r));
         } else if (type.is_a(particles)) {
             auto* p = static_cast<ParticleSystem*>(r);
             if (!p->particles().empty()) particle_systems_.push_back(p);
-            if (p->flash > 0 && p->age() < kImpactSeconds) collect_impact(*p, camera);
+            if (p->flash > 0 && p->age() < kImpactSeconds) collect_impact(*p);
             if (p->debris > 0 && p->age() < kDebrisSeconds) collect_shards(*p, camera);
         }
     }
-    for (const LineRenderer* r : lines_) collect_line(*r, camera);
-    for (const ParticleSystem* r : particle_systems_) collect_particles(*r, camera);
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return a.sorting_order < b.sorting_order;
-    });
+    for (const LineRenderer* r : lines_) collect_line(*r);
+    for (const ParticleSystem* r : particle_systems_) collect_particles(*r);
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const Item& a, const Item& b) { return a.order < b.order; });
     light_.begin();
     for (const Item& item : items_) {
         // Light gathered so far goes down before anything that covers rather than adds.
@@ -100,14 +107,18 @@ void SceneDrawer::draw(World& world, const Camera& camera) {
                 break;
             }
             case Item::Kind::line:
-                draw_line(*static_cast<const LineRenderer*>(item.source), camera);
+                draw_line(*static_cast<const LineRenderer*>(item.source));
                 break;
             case Item::Kind::particles:
-                draw_particles(*static_cast<const ParticleSystem*>(item.source), camera);
+                draw_particles(*static_cast<const ParticleSystem*>(item.source));
                 break;
         }
     }
     draw_light();
+}
+
+void SceneDrawer::add_item(float depth, int sorting_order, Item::Kind kind, const void* source, size_t face) {
+    items_.push_back({painter_order(depth, sorting_order), kind, source, face});
 }
 
 bool SceneDrawer::additive(const Item& item) const {
@@ -149,11 +160,11 @@ bool SceneDrawer::piled_up(const Halo& halo, int diameter) {
     return ++halo_cells_[key] > kHalosPerCell;
 }
 
-void SceneDrawer::collect_impact(const ParticleSystem& particles, const Camera& camera) {
-    Vec3 s = camera.world_to_screen(particles.transform().position());
-    if (!visible_depth(camera, s.z)) return;
+void SceneDrawer::collect_impact(const ParticleSystem& particles) {
+    Vec3 s = view_.to_screen(particles.transform().position());
+    if (!view_.visible(s.z)) return;
     float t = std::clamp(particles.age() / kImpactSeconds, 0.0f, 1.0f);
-    float radius = particles.flash * particles.transform().lossy_scale().x * camera.pixels_per_unit(s.z);
+    float radius = particles.flash * particles.transform().lossy_scale().x * view_.pixels_per_unit(s.z);
     Color color = brighten(particles.material().color, brightness_of(particles.material()));
     // The flash is brightest at once and gone in the first third; the ring eases out to twice the radius.
     float flash = std::max(0.0f, 1 - t * 3);
@@ -164,17 +175,17 @@ void SceneDrawer::collect_impact(const ParticleSystem& particles, const Camera& 
 }
 
 void SceneDrawer::collect_shards(const ParticleSystem& particles, const Camera& camera) {
-    float depth = camera.world_to_screen(particles.transform().position()).z;
-    if (!visible_depth(camera, depth)) return;
+    float depth = view_.to_screen(particles.transform().position()).z;
+    if (!view_.visible(depth)) return;
     shards_.clear();
     collect_debris(particles, camera, shards_);
     for (const Shard& shard : shards_) {
         faces_.push_back({{shard.points[0], shard.points[1], shard.points[2]}, shard.color, Blend::opaque});
-        items_.push_back({depth, particles.sorting_order, Item::Kind::face, &particles, faces_.size() - 1});
+        add_item(depth, particles.sorting_order, Item::Kind::face, &particles, faces_.size() - 1);
     }
 }
 
-void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camera) {
+void SceneDrawer::collect_mesh(const MeshRenderer& renderer) {
     const Transform& t = renderer.transform();
     Vec3 position = t.position(), scale = t.lossy_scale();
     Quat rotation = t.rotation();
@@ -187,27 +198,32 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
     std::vector<Vec3>& screen_points = screen_points_;
     world_points.resize(mesh.vertices.size());
     screen_points.resize(mesh.vertices.size());
-    float reach = 0;
+    float reach_squared = 0;
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        world_points[i] = position + rotation * ::astral::scale(mesh.vertices[i], scale);
-        screen_points[i] = camera.world_to_screen(world_points[i]);
-        reach = std::max(reach, (world_points[i] - position).length());
+        world_points[i] = position + rotate(rotation, ::astral::scale(mesh.vertices[i], scale));
+        screen_points[i] = view_.to_screen(world_points[i]);
+        reach_squared = std::max(reach_squared, (world_points[i] - position).sqr_length());
     }
-    if (renderer.glow > 0) collect_halo(renderer, camera, tint);
+    float reach = std::sqrt(reach_squared);
+    if (renderer.glow > 0) collect_halo(renderer, position, tint);
     bool front_covers = false, back_covers = false;
-    if (convex_normals(mesh, world_points, normals_)) measure_outline(mesh, camera, front_covers, back_covers);
+    if (const Vec3* unturned = convex_shapes_.normals(mesh, scale)) {
+        normals_.resize(mesh.triangles.size());
+        for (size_t i = 0; i < normals_.size(); ++i) normals_[i] = rotate(rotation, unturned[i]);
+        measure_outline(mesh, front_covers, back_covers);
+    }
     bool flat_colour = !lit && blend == Blend::alpha && one_colour(mesh);
     if (flat_colour && (front_covers || back_covers) && collect_outline(renderer, tint)) return;
     for (size_t i = 0; i < mesh.triangles.size(); ++i) {
         const Mesh::Triangle& tri = mesh.triangles[i];
         if (tri.a >= screen_points.size() || tri.b >= screen_points.size() || tri.c >= screen_points.size()) continue;
         const Vec3 &sa = screen_points[tri.a], &sb = screen_points[tri.b], &sc = screen_points[tri.c];
-        if (!visible_depth(camera, sa.z) || !visible_depth(camera, sb.z) || !visible_depth(camera, sc.z)) continue;
+        if (!view_.visible(sa.z) || !view_.visible(sb.z) || !view_.visible(sc.z)) continue;
         Color color{tri.color.r * tint.r, tri.color.g * tint.g, tri.color.b * tint.b, tri.color.a * tint.a};
         if (lit) {
             Vec3 wa = world_points[tri.a];
             Vec3 normal = cross(world_points[tri.b] - wa, world_points[tri.c] - wa).normalized();
-            Vec3 toward_camera = eye_.orthographic ? eye_.back : (eye_.position - wa).normalized();
+            Vec3 toward_camera = view_.orthographic() ? view_.back() : (view_.position() - wa).normalized();
             if (dot(normal, toward_camera) < 0) normal = -normal;  // both sides lit alike
             float side = reach > 0 ? dot((wa + world_points[tri.b] + world_points[tri.c]) / 3 - position, kLightSide) / reach : 0;
             float light = kAmbient + (1 - kAmbient) * std::max(0.0f, dot(normal, kLight));
@@ -218,15 +234,16 @@ void SceneDrawer::collect_mesh(const MeshRenderer& renderer, const Camera& camer
         Blend face_blend = blend == Blend::alpha && drawn.a == 255 ? Blend::opaque : blend;
         if (front_covers && face_blend == Blend::opaque && turned_away(normals_[i], world_points[tri.a])) continue;
         faces_.push_back({{{sa.x, sa.y}, {sb.x, sb.y}, {sc.x, sc.y}}, drawn, face_blend});
-        items_.push_back({(sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
+        add_item((sa.z + sb.z + sc.z) / 3, renderer.sorting_order, Item::Kind::face, &renderer,
+                 faces_.size() - 1);
     }
 }
 
-void SceneDrawer::measure_outline(const Mesh& mesh, const Camera& camera, bool& front_covers, bool& back_covers) {
+void SceneDrawer::measure_outline(const Mesh& mesh, bool& front_covers, bool& back_covers) {
     outline_.clear();
     outline_depth_ = 0;
     for (const Vec3& p : screen_points_) {
-        if (!visible_depth(camera, p.z)) return;
+        if (!view_.visible(p.z)) return;
         outline_.push_back({p.x, p.y});
         outline_depth_ += p.z;
     }
@@ -245,7 +262,7 @@ void SceneDrawer::measure_outline(const Mesh& mesh, const Camera& camera, bool& 
 }
 
 bool SceneDrawer::turned_away(Vec3 outward, Vec3 on_face) const {
-    return dot(outward, eye_.orthographic ? eye_.back : eye_.position - on_face) <= 0;
+    return dot(outward, view_.orthographic() ? view_.back() : view_.position() - on_face) <= 0;
 }
 
 bool SceneDrawer::collect_outline(const MeshRenderer& renderer, Color tint) {
@@ -254,33 +271,42 @@ bool SceneDrawer::collect_outline(const MeshRenderer& renderer, Color tint) {
     if (drawn.a != 255) return false;  // see-through faces show one another: each is drawn
     for (size_t k = 2; k < outline_.size(); ++k) {
         faces_.push_back({{outline_[0], outline_[k - 1], outline_[k]}, drawn, Blend::opaque});
-        items_.push_back({outline_depth_, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1});
+        add_item(outline_depth_, renderer.sorting_order, Item::Kind::face, &renderer, faces_.size() - 1);
     }
     return true;
 }
 
-void SceneDrawer::collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint) {
-    Vec3 c = camera.world_to_screen(renderer.transform().position());
-    if (!visible_depth(camera, c.z)) return;
-    float reach = 0;
-    for (const Vec3& p : screen_points_) reach = std::max(reach, std::hypot(p.x - c.x, p.y - c.y));
+void SceneDrawer::collect_halo(const MeshRenderer& renderer, Vec3 position, Color tint) {
+    Vec3 c = view_.to_screen(position);
+    if (!view_.visible(c.z)) return;
+    // The farthest point found by squared distances; only its own distance takes a hypot.
+    Vec2 farthest;
+    float farthest_squared = 0;
+    for (const Vec3& p : screen_points_) {
+        Vec2 d{p.x - c.x, p.y - c.y};
+        float squared = d.x * d.x + d.y * d.y;
+        if (squared <= farthest_squared) continue;
+        farthest_squared = squared;
+        farthest = d;
+    }
+    float reach = std::hypot(farthest.x, farthest.y);
     halos_.push_back({{c.x, c.y}, std::max(reach * renderer.glow, 3.0f), to_sdl(mean_color(*renderer.mesh, tint)), true});
 }
 
-void SceneDrawer::collect_line(const LineRenderer& line, const Camera& camera) {
+void SceneDrawer::collect_line(const LineRenderer& line) {
     if (line.points.size() < 2) return;
     float depth = 0;
-    for (Vec3 p : line.points) depth += camera.world_to_screen(p).z;
+    for (Vec3 p : line.points) depth += view_.to_screen(p).z;
     depth /= static_cast<float>(line.points.size());
-    if (visible_depth(camera, depth)) items_.push_back({depth, line.sorting_order, Item::Kind::line, &line, 0});
+    if (view_.visible(depth)) add_item(depth, line.sorting_order, Item::Kind::line, &line);
 }
 
-void SceneDrawer::collect_particles(const ParticleSystem& particles, const Camera& camera) {
-    float depth = camera.world_to_screen(particles.transform().position()).z;
-    if (visible_depth(camera, depth)) items_.push_back({depth, particles.sorting_order, Item::Kind::particles, &particles, 0});
+void SceneDrawer::collect_particles(const ParticleSystem& particles) {
+    float depth = view_.to_screen(particles.transform().position()).z;
+    if (view_.visible(depth)) add_item(depth, particles.sorting_order, Item::Kind::particles, &particles);
 }
 
-void SceneDrawer::draw_line(const LineRenderer& line, const Camera& camera) {
+void SceneDrawer::draw_line(const LineRenderer& line) {
     const Material& material = line.material();
     Blend blend = blend_of(material);
     Color color = brighten(material.color, brightness_of(material));
@@ -288,10 +314,10 @@ void SceneDrawer::draw_line(const LineRenderer& line, const Camera& camera) {
     for (size_t i = 0; i < segments; ++i) {
         float t0 = static_cast<float>(i) / static_cast<float>(segments);
         float t1 = static_cast<float>(i + 1) / static_cast<float>(segments);
-        Vec3 a = camera.world_to_screen(line.points[i]), b = camera.world_to_screen(line.points[i + 1]);
-        if (!visible_depth(camera, a.z) || !visible_depth(camera, b.z)) continue;
-        float wa = (line.start_width + (line.end_width - line.start_width) * t0) * camera.pixels_per_unit(a.z);
-        float wb = (line.start_width + (line.end_width - line.start_width) * t1) * camera.pixels_per_unit(b.z);
+        Vec3 a = view_.to_screen(line.points[i]), b = view_.to_screen(line.points[i + 1]);
+        if (!view_.visible(a.z) || !view_.visible(b.z)) continue;
+        float wa = (line.start_width + (line.end_width - line.start_width) * t0) * view_.pixels_per_unit(a.z);
+        float wb = (line.start_width + (line.end_width - line.start_width) * t1) * view_.pixels_per_unit(b.z);
         if (blend == Blend::add) {
             batch_.flush();  // what came before lies under the light
             // What shines is a soft edge as wide as the line and a white-hot core a third as wide.
@@ -305,7 +331,7 @@ void SceneDrawer::draw_line(const LineRenderer& line, const Camera& camera) {
     }
 }
 
-void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& camera) {
+void SceneDrawer::draw_particles(const ParticleSystem& particles) {
     const Material& material = particles.material();
     Color start = brighten(material.color, brightness_of(material));
     Blend blend = blend_of(material);
@@ -313,10 +339,11 @@ void SceneDrawer::draw_particles(const ParticleSystem& particles, const Camera& 
     batch_.use(glow_, blend);
     if (light) batch_.flush();  // what came before lies under the light
     for (const ParticleSystem::Particle& p : particles.particles()) {
-        Vec3 s = camera.world_to_screen(p.position);
-        if (!visible_depth(camera, s.z)) continue;
+        Vec3 s = view_.to_screen(p.position);
+        if (!view_.visible(s.z)) continue;
         float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
-        float size = (particles.start_size + (particles.end_size - particles.start_size) * t) * camera.pixels_per_unit(s.z);
+        float size = (particles.start_size + (particles.end_size - particles.start_size) * t) *
+                     view_.pixels_per_unit(s.z);
         // The sprite fades to its rim, so it is drawn larger than the particle's nominal size.
         float drawn = std::max(size * 1.6f, 2.0f);
         SDL_Color color = to_sdl(lerp(start, particles.end_color, t));

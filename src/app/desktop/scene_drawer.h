@@ -13,6 +13,8 @@
 #include "app/desktop/geometry_batch.h"
 #include "app/desktop/halo_sprites.h"
 #include "app/desktop/light_layer.h"
+#include "app/desktop/mesh_outline.h"
+#include "app/desktop/screen_projection.h"
 #include "engine/math/vec.h"
 
 namespace astral {
@@ -50,34 +52,29 @@ private:
         float radius, thickness;
         SDL_Color color;
     };
-    /// Where the camera looks from, read once a frame.
-    struct Eye {
-        bool orthographic = true;
-        Vec3 back;  ///< toward the camera, for an orthographic one
-        Vec3 position;
-    };
     struct Item {
-        float depth;
-        int sorting_order;
+        uint64_t order;  ///< the painter's order: farther first, then the lower sorting order
         enum class Kind { face, line, particles } kind;
         const void* source;
         size_t face;
     };
 
-    void collect_mesh(const MeshRenderer& renderer, const Camera& camera);
+    void add_item(float depth, int sorting_order, Item::Kind kind, const void* source, size_t face = 0);
+    void collect_mesh(const MeshRenderer& renderer);
     /// The outline on screen of the convex mesh being collected, and whether its faces toward the camera, or
     /// those away from it, cover all of it (both false when part of it is out of the camera's depth).
-    void measure_outline(const Mesh& mesh, const Camera& camera, bool& front_covers, bool& back_covers);
+    void measure_outline(const Mesh& mesh, bool& front_covers, bool& back_covers);
     /// A face of a convex mesh whose outward normal points away from the camera (hidden behind the faces toward it).
     bool turned_away(Vec3 outward, Vec3 on_face) const;
     /// A flat-coloured, opaque mesh as its measured outline; false (nothing collected) when it is see-through.
     bool collect_outline(const MeshRenderer& renderer, Color tint);
-    void collect_halo(const MeshRenderer& renderer, const Camera& camera, Color tint);
-    void collect_line(const LineRenderer& line, const Camera& camera);
-    void collect_particles(const ParticleSystem& particles, const Camera& camera);
-    void draw_line(const LineRenderer& line, const Camera& camera);
-    void draw_particles(const ParticleSystem& particles, const Camera& camera);
-    void collect_impact(const ParticleSystem& particles, const Camera& camera);
+    /// The glow around the mesh being collected, whose centre is at `position`.
+    void collect_halo(const MeshRenderer& renderer, Vec3 position, Color tint);
+    void collect_line(const LineRenderer& line);
+    void collect_particles(const ParticleSystem& particles);
+    void draw_line(const LineRenderer& line);
+    void draw_particles(const ParticleSystem& particles);
+    void collect_impact(const ParticleSystem& particles);
     /// The explosion's debris, as opaque faces at its depth.
     void collect_shards(const ParticleSystem& particles, const Camera& camera);
     /// Drawn by adding light (gathered in the light layer or added by the renderer).
@@ -88,7 +85,8 @@ private:
     bool piled_up(const Halo& halo, int diameter);
 
     GeometryBatch& batch_;
-    Eye eye_;
+    ScreenProjection view_;       ///< the camera's, read once a frame
+    ConvexShapes convex_shapes_;  ///< of this frame's meshes
     SDL_Texture* glow_;
     HaloSprites halo_sprites_;
     LightLayer light_;

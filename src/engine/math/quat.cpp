@@ -133,9 +133,7 @@ Quat Quat::operator*(Quat o) const {
 }
 
 Vec3 Quat::operator*(Vec3 v) const {
-    Vec3 u{x, y, z};
-    Vec3 t = cross(u, v) * 2.0f;
-    return v + t * w + cross(u, t);
+    return rotate(*this, v);
 }
 
 float angle_between(Quat a, Quat b) {

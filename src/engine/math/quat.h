@@ -43,6 +43,13 @@ struct Quat {
     constexpr bool operator==(const Quat&) const = default;
 };
 
+/// `q * v`, inline for loops that turn many points.
+inline Vec3 rotate(Quat q, Vec3 v) {
+    Vec3 u{q.x, q.y, q.z};
+    Vec3 t = cross(u, v) * 2.0f;
+    return v + t * q.w + cross(u, t);
+}
+
 /// Angle in degrees between two rotations.
 float angle_between(Quat a, Quat b);
 

@@ -219,6 +219,39 @@ TEST_P(FrameDrawerTest, ABoxOpenTowardTheCameraShowsItsInsideAndAClosedOneItsTop
     EXPECT_LT(red(pixel(270, 480)), 0x10);
 }
 
+TEST_P(FrameDrawerTest, TheNearerOfTwoOverlappingMeshesShowsAndAtOneDepthTheHigherSortingOrder) {
+    add_camera();
+    auto square_mesh = std::make_unique<Mesh>();
+    square_mesh->name = "white square";
+    square_mesh->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    square_mesh->triangles = {{0, 1, 2, Color{1, 1, 1}}, {0, 2, 3, Color{1, 1, 1}}};
+    const Mesh& mesh = world.assets().add(std::move(square_mesh));
+    auto add = [&](const char* name, Color color) -> MeshRenderer& {
+        MeshRenderer& square = world.create_object(name).add_component<MeshRenderer>();
+        square.mesh = &mesh;
+        square.material().shader = world.render().find_shader("Unlit");
+        square.material().color = color;
+        return square;
+    };
+    MeshRenderer& red_square = add("Red", {1, 0, 0});
+    MeshRenderer& green_square = add("Green", {0, 1, 0});
+    struct Case {
+        float red_height;  ///< toward the camera, above the green square at 0
+        int red_order, green_order;
+        uint32_t shown;
+    };
+    for (Case c : {Case{0, 1, 0, 0xFF0000u}, Case{0, -1, 0, 0x00FF00u}, Case{0, -3, -7, 0xFF0000u},
+                   Case{1, -5, 5, 0xFF0000u}, Case{-1, 5, -5, 0x00FF00u}}) {
+        red_square.transform().set_position({0, c.red_height, 0});
+        red_square.sorting_order = c.red_order;
+        green_square.sorting_order = c.green_order;
+        step();
+        draw();
+        EXPECT_EQ(pixel(270, 480), c.shown)
+            << "red at " << c.red_height << ", orders " << c.red_order << " and " << c.green_order;
+    }
+}
+
 TEST_P(FrameDrawerTest, AnExplosionFlashesThenItsShockwaveSpreadsAndFades) {
     add_camera();
     GameObject& blast = world.create_object("Blast");

@@ -31,6 +31,34 @@ TEST(MeshOutlineTest, AConvexMeshHasOutwardNormalsAndADentedOneNone) {
     EXPECT_FALSE(convex_normals(mesh, dented, normals));
 }
 
+TEST(MeshOutlineTest, ConvexShapesAreWorkedOutForEachMeshAndScaleUntilCleared) {
+    Mesh mesh = cube();
+    ConvexShapes shapes;
+    struct Case {
+        Vec3 scale;
+        bool convex;
+    };
+    // A scale flattens the cube or mirrors it; the same scale again finds the shape worked out before.
+    for (Case c : {Case{{1, 1, 1}, true}, Case{{1, 0, 1}, false}, Case{{2, 0.5f, -1}, true},
+                   Case{{1, 0, 1}, false}, Case{{1, 1, 1}, true}}) {
+        const Vec3* normals = shapes.normals(mesh, c.scale);
+        ASSERT_EQ(normals != nullptr, c.convex)
+            << "scale " << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+        if (!normals) continue;
+        for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+            Vec3 a = scale(mesh.vertices[mesh.triangles[i].a], c.scale);
+            EXPECT_NEAR(normals[i].length(), 1, 1e-5f);
+            EXPECT_GT(dot(normals[i], a), 0.4f) << "face " << i << " points out of the scaled cube";
+        }
+    }
+    Mesh other = cube();
+    other.vertices[6] = {0.2f, 0.2f, 0.2f};  // dented: another mesh of its own
+    EXPECT_EQ(shapes.normals(other, {1, 1, 1}), nullptr);
+    mesh.vertices[6] = {0.2f, 0.2f, 0.2f};  // the mesh itself changes: it is worked out again once cleared
+    shapes.clear();
+    EXPECT_EQ(shapes.normals(mesh, {1, 1, 1}), nullptr);
+}
+
 TEST(MeshOutlineTest, TheHullKeepsOnlyTheOuterCornersCounterClockwise) {
     std::vector<Vec2> points{{0, 0}, {4, 0}, {2, 1}, {4, 4}, {2, 0}, {0, 4}, {1, 3}}, scratch;
     convex_hull(points, scratch);
