@@ -1,12 +1,12 @@
 #pragma once
 // Direct writes into the pixels SDL's software renderer draws on. Its generic paths cost far more than the
 // pixels they touch: every blended triangle gets a temporary surface of its own, each pair of triangles is
-// queued and set up one by one, and each bounding-box pixel is tested. Flat triangles, blended rectangles and
-// gathered light are filled here a row span at a time instead, with the renderer's own rules: the same pixels
-// are covered (whole-pixel vertices, pixel centres, the top-left rule) and blended with the same arithmetic,
-// so the picture is the one SDL would draw.
+// queued and set up one by one, and each bounding-box pixel is tested. Triangles (flat or shaded), blended
+// rectangles and images are filled here a row span at a time instead (light is added to pixel() by the light
+// layer), with the renderer's own rules: the same pixels are covered (triangle_rows.h) and blended with the same
+// arithmetic (sdl_blend.h), so the picture is the one SDL would draw.
 //
-// Only for SDL's software renderer on a 32-bit xRGB target, found by a probe pixel; every other renderer (the
+// Only for SDL's software renderer on a 32-bit xRGB target, found with probe pixels; every other renderer (the
 // GPU ones, the browser's) draws through SDL as before.
 
 #include <SDL.h>
@@ -53,7 +53,7 @@ public:
 private:
     SoftwareCanvas(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface)
         : renderer_(renderer), window_(window), surface_(surface) {}
-    /// Whether what the renderer draws lands in `surface`, checked with one pixel put back afterwards.
+    /// Whether what the renderer draws lands in `surface`, checked at one pixel put back afterwards.
     bool probe(SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
