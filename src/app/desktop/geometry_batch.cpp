@@ -50,20 +50,19 @@ void GeometryBatch::sprite(Vec2 center, float half, SDL_Color color) {
 void GeometryBatch::flush() {
     if (!indices_.empty()) {
         if (!texture_ && blend_ != Blend::add && canvas_ && canvas_->begin()) paint();
-        else render(0, indices_.size());
+        else render();
         triangles_drawn_ += static_cast<int>(indices_.size() / 3);
     }
     vertices_.clear();
     indices_.clear();
 }
 
-void GeometryBatch::render(size_t first, size_t last) {
-    if (first >= last) return;
+void GeometryBatch::render() {
     SDL_BlendMode mode = sdl_blend(blend_);
     if (texture_) SDL_SetTextureBlendMode(texture_, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
-    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                       indices_.data() + first, static_cast<int>(last - first));
+    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
 }
 
 void GeometryBatch::paint() {

@@ -20,7 +20,8 @@ SDL_Color to_sdl(Color color);
 
 class GeometryBatch {
 public:
-    /// With a canvas (SDL's software renderer), flat triangles and blended rectangles are filled on it directly.
+    /// With a canvas (SDL's software renderer), untextured triangles that do not add light, blended rectangles
+    /// and images are filled on it directly.
     explicit GeometryBatch(SDL_Renderer* renderer, SoftwareCanvas* canvas = nullptr)
         : renderer_(renderer), canvas_(canvas) {}
 
@@ -52,12 +53,12 @@ public:
                      SDL_Color tint = {255, 255, 255, 255});
     /// Triangles drawn since the last call (for the benchmark).
     int take_triangle_count();
-    /// Where flat fills go directly (null: through the renderer).
+    /// Where fills go directly (null: everything through the renderer).
     SoftwareCanvas* canvas() const { return canvas_; }
 
 private:
-    /// Triangles [first, last) of the collected ones, through the renderer.
-    void render(size_t first, size_t last);
+    /// The collected triangles through the renderer.
+    void render();
     /// The collected triangles on the canvas.
     void paint();
 

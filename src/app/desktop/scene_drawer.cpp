@@ -311,6 +311,7 @@ void SceneDrawer::draw_line(const LineRenderer& line) {
     Blend blend = blend_of(material);
     Color color = brighten(material.color, brightness_of(material));
     size_t segments = line.points.size() - 1;
+    if (blend == Blend::add) batch_.flush();  // what came before lies under the light
     for (size_t i = 0; i < segments; ++i) {
         float t0 = static_cast<float>(i) / static_cast<float>(segments);
         float t1 = static_cast<float>(i + 1) / static_cast<float>(segments);
@@ -319,7 +320,6 @@ void SceneDrawer::draw_line(const LineRenderer& line) {
         float wa = (line.start_width + (line.end_width - line.start_width) * t0) * view_.pixels_per_unit(a.z);
         float wb = (line.start_width + (line.end_width - line.start_width) * t1) * view_.pixels_per_unit(b.z);
         if (blend == Blend::add) {
-            batch_.flush();  // what came before lies under the light
             // What shines is a soft edge as wide as the line and a white-hot core a third as wide.
             Vec2 from = batch_.on_target({a.x, a.y}), to = batch_.on_target({b.x, b.y});
             light_.add_band(from, to, wa * 1.2f, wb * 1.2f, to_sdl(color), true);

@@ -1,11 +1,10 @@
 #include "app/desktop/text_cache.h"
 
-#include <cstring>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace astral {
